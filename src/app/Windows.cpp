@@ -6,6 +6,7 @@
 #include "CompileForm.h"
 #include "EditorForm.h"
 #include "FileIcons.h"
+#include "HelpBrowserForm.h"
 #include "MCExplorer.h"
 #include "MonitorForm.h"
 #include "NewGameForm.h"
@@ -26,6 +27,7 @@ TWindows::TWindows(const QStringList &Arguments) {
     MCExplorer = std::make_unique<TMCExplorer>();
     ScenarioChooser = std::make_unique<TScenarioChooser>();
     PrefsForm = std::make_unique<TPrefsForm>();
+    HelpBrowserForm = std::make_unique<THelpBrowserForm>();
     MonitorForm->SetInspected(&SimForm->MOS6502());
     SimForm->SetMonitor(MonitorForm.get());
     SimForm->SetPreferences(PrefsForm.get());
@@ -35,6 +37,14 @@ TWindows::TWindows(const QStringList &Arguments) {
     SimForm->SetNewGameForm(NewGameForm.get());
     SimForm->SetChooser(ScenarioChooser.get());
     ScenarioChooser->SetImages(FileIcon(fiFolder), FileIcon(fiUnknown));
+
+    THelpBrowserForm *help = HelpBrowserForm.get();
+    QObject::connect(SimForm->Help6502Menu, &QAction::triggered, help,
+                     &THelpBrowserForm::Show6502Help);
+    QObject::connect(SimForm->HelpBASICMenu, &QAction::triggered, help,
+                     &THelpBrowserForm::ShowBASICHelp);
+    QObject::connect(EditorForm->Help6502Menu, &QAction::triggered, help,
+                     &THelpBrowserForm::Show6502Help);
 
     // The editor's "Card Explorer": cards of the editor's mode, imports from its sources.
     TEditorForm *editor = EditorForm.get();
@@ -50,6 +60,7 @@ TWindows::TWindows(const QStringList &Arguments) {
 }
 
 TWindows::~TWindows() {
+    HelpBrowserForm.reset();
     PrefsForm.reset();
     ScenarioChooser.reset();
     MCExplorer.reset();

@@ -15,6 +15,7 @@ class TPrefsForm;
 class TSCRunnerForm;
 class TScenarioChooser;
 class TMCExplorer;
+class THelpBrowserForm;
 
 struct TWindows {
     std::unique_ptr<TSimForm> SimForm;
@@ -26,6 +27,7 @@ struct TWindows {
     std::unique_ptr<TMCExplorer> MCExplorer;
     std::unique_ptr<TScenarioChooser> ScenarioChooser;
     std::unique_ptr<TPrefsForm> PrefsForm;
+    std::unique_ptr<THelpBrowserForm> HelpBrowserForm;
 
     explicit TWindows(const QStringList &Arguments);
     ~TWindows();

@@ -312,7 +312,7 @@ void TEditorForm::BuildMenus() {
     Help6502Menu = HelpMenu->addAction(QStringLiteral("6502 &Assembly"));
     HelpCMenu = HelpMenu->addAction(QStringLiteral("&C Language")); // has no action
     AboutMenu = HelpMenu->addAction(QStringLiteral("&About"));
-    // Help6502Menu is connected once the help browser exists.
+    // Help6502Menu opens the help browser (connected where the windows are made).
     connect(AboutMenu, &QAction::triggered, this, &TEditorForm::AboutMenuClick);
 }
 

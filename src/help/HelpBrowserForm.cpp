@@ -1,0 +1,124 @@
+#include "HelpBrowserForm.h"
+
+#include "HelpUrl.h"
+#include "Resources.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool PageExists(const QString &HelpUrl) {
+    const QString name = URLToResourceName(HelpUrl.left(HelpUrl.indexOf(QLatin1Char('#'))));
+    return !name.isEmpty() && HasResource(name);
+}
+
+} // namespace
+
+QVariant THelpView::loadResource(int Type, const QUrl &Name) {
+    if (Type != QTextDocument::HtmlResource || Name.scheme() != QLatin1String("help")) return {};
+    QUrl page = Name;
+    page.setFragment(QString());
+    const QString name = URLToResourceName(FromBrowserUrl(page));
+    if (name.isEmpty() || !HasResource(name)) return {};
+    return QString::fromUtf8(Resource(name));
+}
+
+THelpBrowserForm::THelpBrowserForm(QWidget *Parent) : QWidget(Parent, Qt::Window) {
+    setWindowTitle(QStringLiteral("Help Browser"));
+    resize(760, 600);
+
+    BackBtn = new QToolButton(this);
+    BackBtn->setText(QStringLiteral("< Back"));
+    BackBtn->setToolTip(QStringLiteral("Back (Alt+Left)"));
+    BackBtn->setEnabled(false);
+    ForwardBtn = new QToolButton(this);
+    ForwardBtn->setText(QStringLiteral("Forward >"));
+    ForwardBtn->setToolTip(QStringLiteral("Forward (Alt+Right)"));
+    ForwardBtn->setEnabled(false);
+    StatusLabel = new QLabel(this);
+    StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    HTMLBrowser = new THelpView(this);
+    HTMLBrowser->setOpenLinks(false);
+    QFont font = HTMLBrowser->font();
+    font.setPointSize(12);
+    HTMLBrowser->document()->setDefaultFont(font);
+    HTMLBrowser->document()->setDefaultStyleSheet(
+        QStringLiteral("pre, code, tt, kbd { font-family: \"Courier\"; }"));
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->addWidget(BackBtn);
+    bar->addWidget(ForwardBtn);
+    bar->addWidget(StatusLabel, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(HTMLBrowser, 1);
+
+    auto *back = new QAction(this);
+    back->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence::Back});
+    auto *forward = new QAction(this);
+    forward->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence::Forward});
+    addAction(back);
+    addAction(forward);
+    connect(back, &QAction::triggered, HTMLBrowser, &QTextBrowser::backward);
+    connect(forward, &QAction::triggered, HTMLBrowser, &QTextBrowser::forward);
+    connect(BackBtn, &QToolButton::clicked, HTMLBrowser, &QTextBrowser::backward);
+    connect(ForwardBtn, &QToolButton::clicked, HTMLBrowser, &QTextBrowser::forward);
+    connect(HTMLBrowser, &QTextBrowser::backwardAvailable, BackBtn, &QWidget::setEnabled);
+    connect(HTMLBrowser, &QTextBrowser::forwardAvailable, ForwardBtn, &QWidget::setEnabled);
+    connect(HTMLBrowser, &QTextBrowser::anchorClicked, this, &THelpBrowserForm::FollowLink);
+    connect(HTMLBrowser, &QTextBrowser::sourceChanged, StatusLabel, &QLabel::clear);
+}
+
+bool THelpBrowserForm::OpenUrl(const QString &HelpUrl) {
+    if (!PageExists(HelpUrl)) {
+        StatusLabel->setText(QStringLiteral("No such help page: ") + HelpUrl);
+        return false;
+    }
+    HTMLBrowser->setSource(ToBrowserUrl(HelpUrl), QTextDocument::HtmlResource);
+    return true;
+}
+
+QString THelpBrowserForm::CurrentUrl() const {
+    return FromBrowserUrl(HTMLBrowser->source());
+}
+
+void THelpBrowserForm::FollowLink(const QUrl &Link) {
+    const QString written = Link.toString();
+    if (!CanHandleHelpUrl(written)) {
+        StatusLabel->setText(QStringLiteral("Outside addresses are not opened: ") + written);
+        return;
+    }
+    // An absolute help address is taken as written (QUrl has lower-cased its host).
+    if (!Link.host().isEmpty()) {
+        OpenUrl(written);
+        return;
+    }
+    OpenUrl(FromBrowserUrl(HTMLBrowser->source().resolved(Link)));
+}
+
+void THelpBrowserForm::Show6502Help() {
+    OpenUrl(QStringLiteral("help://6502/index.html"));
+    show();
+    raise();
+}
+
+void THelpBrowserForm::ShowBASICHelp() {
+    OpenUrl(QStringLiteral("help://EhBASIC/index.html"));
+    show();
+    raise();
+}
+
+void THelpBrowserForm::closeEvent(QCloseEvent *Event) {
+    Event->ignore();
+    hide();
+}

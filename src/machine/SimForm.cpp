@@ -84,6 +84,8 @@ TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
 
     // FormCreate
     FMachine.InitMachine();
+    if (HasResource(QStringLiteral("BASIC")))
+        FMachine.SetBasicImage(Resource(QStringLiteral("BASIC")));
     SetStatus(QStringLiteral("Ready."));
     HexEditor->SetData(MOS6502().Memory(), TM6502::MemorySize);
 }
@@ -421,13 +423,6 @@ void TSimForm::StartScenarioGame() {
 }
 
 void TSimForm::StartSandboxGame() {
-    if (!HasResource(QStringLiteral("SANDBOX"))) {
-        // Until the BASIC sandbox is built in, the empty machine stands in.
-        EnableControls(true);
-        ShowErrorBox(QStringLiteral("The BASIC sandbox is not part of this build yet; "
-                                    "an advanced sandbox game has been started instead."));
-        return;
-    }
     const QString path = QDir::currentPath() + QStringLiteral("/States/sandbox.sav");
     if (!QFileInfo::exists(path)) {
         const QString error = WriteFileAtomically(path, Resource(QStringLiteral("SANDBOX")));

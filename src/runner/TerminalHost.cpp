@@ -41,7 +41,7 @@ void TTerminalHost::ConsoleClear() {
 
 void TTerminalHost::SetConsoleText(const QString &Text) {
     FBuffer.SetText(Text);
-    Out(Text);
+    if (FPrintRestoredText) Out(Text);
 }
 
 void TTerminalHost::ScenarioConsoleLine(const QString &Line) {

@@ -16,6 +16,8 @@ public:
     // Input ran out while the program waited for a key.
     bool InputEnded() const { return FInputEnded; }
     void Flush() { std::fflush(FOut); }
+    // Whether a restored console text (a loaded save state) is printed.
+    void SetPrintRestoredText(bool On) { FPrintRestoredText = On; }
 
     void ConsoleWrite(const QString &S) override;
     void ConsoleWriteLn(const QString &S) override;
@@ -65,6 +67,7 @@ private:
     TKonsoleBuffer FBuffer;
     bool FAtLineStart = true;
     bool FInputEnded = false;
+    bool FPrintRestoredText = true;
     TKonsoleMode FMode = kmRaw;
     bool FCaps = false;
     uint16_t FViewAddress = 0;

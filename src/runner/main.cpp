@@ -1,6 +1,7 @@
 // vantrel-run: the game machine without windows.
 #include "GameMachine.h"
 #include "ParseNumber.h"
+#include "Resources.h"
 #include "TerminalHost.h"
 
 #include <QBuffer>
@@ -84,12 +85,15 @@ int Run(QCoreApplication &app) {
         "Runs a program on the 6502 game machine without windows.\n"
         "FILE is a memory card (.kmc, .smc: boots its bootable block), a save state (.sav),\n"
         "a program with its load address (.prg) or a raw binary (loaded at --load).\n"
+        "Instead of a FILE, --basic starts the built-in BASIC at its Ready prompt and\n"
+        "--basic-cold starts it from the beginning with its start-up questions.\n"
         "Console output goes to stdout; stdin feeds keys, or whole lines in command mode.\n"
         "The run ends at the halt call (or BRK), when input ends while the program waits\n"
         "for a key, at --max-cycles, or with --until-loop at an instruction that jumps to\n"
         "itself. Numbers are decimal, $hex or 0xhex."));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program to run."));
+    p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program to run."),
+                            QStringLiteral("[FILE]"));
     p.addOptions({
         {QStringLiteral("load"), QStringLiteral("Load address of a raw binary (default $2000)."),
          QStringLiteral("ADDR"), QStringLiteral("$2000")},
@@ -98,6 +102,9 @@ int Run(QCoreApplication &app) {
         {QStringLiteral("card"), QStringLiteral("Memory card of the CFFA1 device."),
          QStringLiteral("FILE")},
         {QStringLiteral("cffa1"), QStringLiteral("Install the CFFA1 storage device.")},
+        {QStringLiteral("basic"), QStringLiteral("Run the built-in BASIC from its Ready prompt.")},
+        {QStringLiteral("basic-cold"),
+         QStringLiteral("Start the built-in BASIC with its start-up questions.")},
         {QStringLiteral("max-cycles"), QStringLiteral("Stop after N cycles."), QStringLiteral("N")},
         {QStringLiteral("until-loop"),
          QStringLiteral("Stop at an instruction that jumps to itself.")},
@@ -110,7 +117,12 @@ int Run(QCoreApplication &app) {
         return 0;
     }
     const QStringList files = p.positionalArguments();
-    if (files.size() != 1) throw RunError("give exactly one FILE to run (see --help)");
+    const bool basic = p.isSet(QStringLiteral("basic"));
+    const bool basicCold = p.isSet(QStringLiteral("basic-cold"));
+    if (basic && basicCold) throw RunError("give --basic or --basic-cold, not both");
+    if (files.size() != ((basic || basicCold) ? 0 : 1))
+        throw RunError((basic || basicCold) ? "--basic and --basic-cold take no FILE"
+                                            : "give exactly one FILE to run (see --help)");
     const uint64_t maxCycles = p.isSet(QStringLiteral("max-cycles"))
                                    ? Number(p, QStringLiteral("max-cycles"), UINT64_MAX - 1)
                                    : UINT64_MAX;
@@ -120,7 +132,15 @@ int Run(QCoreApplication &app) {
     TGameMachine machine(host);
     host.SetMachine(&machine);
     machine.InitMachine();
-    LoadProgram(machine, files.first(), p);
+    machine.SetBasicImage(Resource(QStringLiteral("BASIC")));
+    if (basic) {
+        host.SetPrintRestoredText(false); // the run starts at the Ready prompt
+        machine.ApplyState(TSaveState::Decode(Resource(QStringLiteral("SANDBOX"))));
+    } else if (basicCold) {
+        machine.LoadBasic();
+    } else {
+        LoadProgram(machine, files.first(), p);
+    }
     if (p.isSet(QStringLiteral("card")))
         machine.SwitchCard(p.value(QStringLiteral("card")), p.value(QStringLiteral("card")));
     if (p.isSet(QStringLiteral("cffa1"))) machine.EnableCFFA1();

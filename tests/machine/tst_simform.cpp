@@ -485,7 +485,7 @@ private slots:
         QTest::addColumn<QString>("choice");
         QTest::newRow("load existing game") << "load";
         QTest::newRow("no choice") << "cancel";
-        QTest::newRow("sandbox without BASIC") << "sandbox";
+        QTest::newRow("sandbox") << "sandbox";
     }
     void firstActivationAsksHowToStart() {
         QFETCH(QString, choice);
@@ -509,9 +509,38 @@ private slots:
             QTRY_COMPARE(F->Konsole->Text(), QStringLiteral("STATE")); // sandbox, then open
             QVERIFY(F->PlayBtn->isEnabled());
         } else if (choice == QLatin1String("sandbox")) {
-            QTRY_COMPARE(FErrors.size(), 1);
-            QVERIFY(F->PlayBtn->isEnabled() && F->Konsole->isEnabled()); // an empty machine
-            QVERIFY(F->SpeedMenu->isEnabled());
+            // The built-in state is written to States/sandbox.sav and loaded.
+            QTRY_VERIFY(F->Konsole->Text().trimmed().endsWith(QLatin1String("\nReady")));
+            QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
+            QVERIFY(QFileInfo::exists(QStringLiteral("States/sandbox.sav")));
+            QVERIFY(F->PlayBtn->isEnabled());
+            QCOMPARE(F->CPUTimer.interval(), 25);
+            QVERIFY(F->RealtimeMenu->isChecked());
+            QVERIFY(F->BasicMenu->isEnabled() && F->EditorBtn->isEnabled());
+            for (QAction *off : {F->SpeedMenu->menuAction(), F->OpenBtn, F->SaveBtn, F->ResetMenu,
+                                 F->BrkMenu, F->NMIMenu})
+                QVERIFY(!off->isEnabled());
+            // Play runs BASIC in real time; it answers a typed PRINT. The
+            // machine holds one key, so keys come at a person's pace.
+            const QString typed = QStringLiteral("print 6*7\r");
+            int next = 0, waited = 0;
+            auto *watch = new QTimer(F.get());
+            connect(watch, &QTimer::timeout, F.get(), [&] {
+                if (next < typed.size()) {
+                    const QChar c = typed.at(next++);
+                    if (c == QLatin1Char('\r'))
+                        QTest::keyClick(F->Konsole, Qt::Key_Return);
+                    else
+                        QTest::keyClicks(F->Konsole, QString(c));
+                } else if (F->Konsole->Text().contains(QLatin1String("\n 42")) || ++waited > 200) {
+                    F->StopBtn->trigger();
+                }
+            });
+            watch->start(40);
+            F->PlayBtn->trigger(); // returns when the loop ends
+            watch->stop();
+            const QString text = F->Konsole->Text();
+            QVERIFY2(text.contains(QLatin1String("PRINT 6*7\n 42")), qPrintable(text));
         } else {
             QTRY_VERIFY(!F->isVisible()); // the program ends
         }

@@ -63,10 +63,17 @@ THelpBrowserForm::THelpBrowserForm(QWidget *Parent) : QWidget(Parent, Qt::Window
     layout->addLayout(bar);
     layout->addWidget(HTMLBrowser, 1);
 
+    // Alt+Left and Alt+Right, plus the platform's own keys where they differ.
+    const auto keys = [](QKeySequence Own, QKeySequence::StandardKey Standard) {
+        QList<QKeySequence> list{Own};
+        for (const QKeySequence &k : QKeySequence::keyBindings(Standard))
+            if (!list.contains(k)) list << k;
+        return list;
+    };
     auto *back = new QAction(this);
-    back->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence::Back});
+    back->setShortcuts(keys(QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence::Back));
     auto *forward = new QAction(this);
-    forward->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence::Forward});
+    forward->setShortcuts(keys(QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence::Forward));
     addAction(back);
     addAction(forward);
     connect(back, &QAction::triggered, HTMLBrowser, &QTextBrowser::backward);

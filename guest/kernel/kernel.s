@@ -32,18 +32,18 @@ NAMEMAX  = 20           ; longest file name on a card
 DUMPLINE = 8            ; bytes per MEM line
 DUMPDEF  = 64           ; MEM length when none is given
 
-; Zero page, $E0 up.
-ptr      = $E0          ; word: address being worked on
-count    = $E2          ; word: bytes left
-num      = $E4          ; word: the last number read
-tmp      = $E6          ; word: scratch
-jump     = $E8          ; word: handler or GO target
-strp     = $EA          ; word: string being compared or printed
-pos      = $EC          ; read position in LINE
-cmd      = $ED          ; command table offset (index * 2)
-savesp   = $EE          ; stack pointer at the prompt
-byte     = $EF          ; a byte argument
-col      = $F0          ; MEM column
+; Zero page, $C0 up (a scenario program keeps $E0-$FF).
+ptr      = $C0          ; word: address being worked on
+count    = $C2          ; word: bytes left
+num      = $C4          ; word: the last number read
+tmp      = $C6          ; word: scratch
+jump     = $C8          ; word: handler or GO target
+strp     = $CA          ; word: string being compared or printed
+pos      = $CC          ; read position in LINE
+cmd      = $CD          ; command table offset (index * 2)
+savesp   = $CE          ; stack pointer at the prompt
+byte     = $CF          ; a byte argument
+col      = $D0          ; MEM column
 
 .macro  putc ch
         lda #ch

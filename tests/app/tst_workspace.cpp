@@ -54,7 +54,8 @@ private slots:
             QVERIFY(QDir(folder).exists());
         for (const char *name :
              {"clib/game.lib", "clib/game.cfg", "clib/scenario.lib", "clib/scenario.cfg",
-              "Scenarios/SegmentCounter.smc", "Scenarios/SaveAndLoad.smc", "KERNEL.kmc"})
+              "Scenarios/FirstSteps.smc", "Scenarios/SegmentCounter.smc",
+              "Scenarios/SaveAndLoad.smc", "KERNEL.kmc"})
             QVERIFY2(StockFiles().contains(QLatin1String(name)), name);
         for (const QString &file : StockFiles()) {
             QFile f(file);

@@ -1,6 +1,7 @@
 // The sample scenario cards built from guest/scenarios, run headless beside
 // the game machine: the scenario sets the game up, keys typed into the game
 // console drive it, and the scenario notices the goal (or the game's end).
+#include "Resources.h"
 #include "RunnerFixture.h"
 
 #include <QTest>
@@ -33,6 +34,7 @@ private slots:
     void segmentCounter();
     void saveAndLoad_data();
     void saveAndLoad();
+    void firstSteps();
 
 private:
     // Copies the built card into the scratch folder (the runner writes the
@@ -192,6 +194,29 @@ void TstSamples::saveAndLoad() {
     QCOMPARE(rec.DataSize, quint16(17));
     QCOMPARE(card.ReadBlock(index).left(17), QByteArray("Kept on the card."));
     card.Close();
+}
+
+// The BASIC tour: the scenario loads BASIC, the player answers its questions,
+// types a direct command and a program, and the scenario checks both.
+void TstSamples::firstSteps() {
+    F.Machine->SetBasicImage(Resource(QStringLiteral("BASIC")));
+    bool checkedStart = false;
+    Play(Card(QStringLiteral("FirstSteps.smc")),
+         QByteArray("C\n\nPOKE 4096,42\n10 A = 6 * 7\n20 POKE 4097, A\nRUN\n"), [&] {
+             checkedStart = true;
+             QCOMPARE(F.Console->Lines.value(0), QStringLiteral("First Steps with BASIC"));
+             QVERIFY(F.Machine->BasicLoaded());
+             QCOMPARE(F.Game().VectorRST(), uint16_t(0x5000));
+             QVERIFY(F.Game().RegPC() >= 0x5000 && F.Game().RegPC() < 0x9000);
+         });
+    QVERIFY(checkedStart);
+    QVERIFY(!F.Runner->Active());
+    QCOMPARE(int(F.Mem()[0x1000]), 42);
+    QCOMPARE(int(F.Mem()[0x1001]), 42);
+    QCOMPARE(F.Console->Lines.mid(F.Console->Lines.size() - 3),
+             QStringList({"Your program worked: 6 * 7 = 42 is in cell 4097.",
+                          "Type LIST to see it again. Have fun with BASIC!", Ended}));
+    QVERIFY(F.Host->ConsoleText().contains(QStringLiteral("POKE 4096,42")));
 }
 
 QTEST_MAIN(TstSamples)

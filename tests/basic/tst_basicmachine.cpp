@@ -1,0 +1,90 @@
+// BASIC on the game machine where the headless runner cannot go: interrupts
+// from outside (the main window's Brk / IRQ and NMI) and a reset.
+#include "MachineFixture.h"
+#include "Resources.h"
+#include "SaveState.h"
+
+#include <QtTest>
+
+using namespace machinetest;
+
+class TestBasicMachine : public QObject {
+    Q_OBJECT
+    MachineFixture F;
+
+    void Type(const QByteArray &Keys) {
+        for (char c : Keys)
+            F.Host->PendingKeys.enqueue(c);
+    }
+    void Run(uint64_t Cycles) {
+        F.Cpu().SetRunning(true);
+        F.Cpu().Binding()->RunFor(F.Cpu().Core(), Cycles);
+    }
+    QString Console() const { return F.Host->ConsoleText(); }
+
+private slots:
+    void init() {
+        F.SetUp();
+        F.Machine->SetBasicImage(Resource(QStringLiteral("BASIC")));
+    }
+    void cleanup() { F.TearDown(); }
+
+    void interrupts_data() {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<bool>("nmi");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("IRQ breaks")
+            << QByteArray("10 GOTO 10\n") << false << "Break in line 10\nReady";
+        QTest::newRow("NMI breaks")
+            << QByteArray("10 A=A+1:GOTO 10\n") << true << "Break in line 10\nReady";
+        QTest::newRow("IRQ handler")
+            << QByteArray("10 ON IRQ 100\n20 IF PEEK(4096)=0 THEN 20\n30 PRINT \"BACK\"\n"
+                          "40 END\n100 PRINT \"TICK\":POKE 4096,1:RETIRQ\n")
+            << false << "TICK\nBACK\nReady";
+        QTest::newRow("NMI handler")
+            << QByteArray("10 ON NMI 100\n20 IF PEEK(4096)=0 THEN 20\n30 PRINT \"BACK\"\n"
+                          "40 END\n100 PRINT \"NMI\":POKE 4096,1:RETURN\n")
+            << true << "NMI\nBACK\nReady";
+    }
+    // The program runs a while, the interrupt comes from outside, and BASIC
+    // breaks or runs the handler; CONT goes on after a break.
+    void interrupts() {
+        QFETCH(QByteArray, program);
+        QFETCH(bool, nmi);
+        QFETCH(QString, expected);
+        F.Machine->ApplyState(TSaveState::Decode(Resource(QStringLiteral("SANDBOX"))));
+        F.Mem()[0x1000] = 0;
+        Type("NEW\n" + program + "RUN\n");
+        Run(3'000'000);
+        QVERIFY(F.Host->PendingKeys.isEmpty());
+        const qsizetype before = Console().size();
+        if (nmi)
+            F.Cpu().NMI();
+        else
+            F.Cpu().IRQ();
+        Run(1'000'000);
+        QCOMPARE(Console().mid(before).trimmed(), expected);
+        if (expected.startsWith(QLatin1String("Break"))) {
+            Type("CONT\n");
+            Run(1'000'000);
+            QVERIFY(!Console().trimmed().endsWith(QLatin1String("Ready"))); // running again
+        }
+    }
+
+    // A reset restarts the image; a warm start keeps the program.
+    void warmStartAfterReset() {
+        F.Machine->LoadBasic();
+        Type("C\n$3000\n10 PRINT \"KEPT\"\n");
+        Run(5'000'000);
+        QVERIFY(Console().contains(QLatin1String("11263 Bytes free")));
+        F.Host->ConsoleClear();
+        F.Cpu().Reset();
+        Type("W\nRUN\n");
+        Run(5'000'000);
+        QVERIFY2(Console().contains(QLatin1String("RUN\nKEPT\n")), qPrintable(Console()));
+        QCOMPARE(F.PeekWord(0x85), uint16_t(0x3000)); // the memory size stays
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBasicMachine)
+#include "tst_basicmachine.moc"

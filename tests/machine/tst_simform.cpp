@@ -3,6 +3,7 @@
 #include "HexView.h"
 #include "Konsole.h"
 #include "NewGameForm.h"
+#include "Resources.h"
 #include "SCRunnerForm.h"
 #include "SegDisplayDevice.h"
 #include "SegmentDisplay.h"
@@ -253,6 +254,27 @@ private slots:
         QCOMPARE(F->MOS6502().VectorIRQ(), quint16(0xFFF0));
         QCOMPARE(F->MOS6502().RegPC(), quint16(0x2000));
         QCOMPARE(Mem()[0x2000], uint8_t(0xEA));
+    }
+
+    // Memory > Load Program > Enhanced BASIC in an advanced sandbox; a new
+    // game after it keeps the machine while the console stayed empty.
+    void basicLoadAndASilentGameKept() {
+        Started();
+        QVERIFY(!F->BasicMenu->isEnabled());
+        F->LoadBasMenu->trigger();
+        const QByteArray image = Resource(QStringLiteral("BASIC"));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(Mem()) + 0x5000, image.size()), image);
+        QCOMPARE(F->MOS6502().VectorRST(), quint16(0x5000));
+        QCOMPARE(F->MOS6502().RegPC(), quint16(0x5000));
+        QVERIFY(F->BasicMenu->isEnabled());
+        QVERIFY(!F->MOS6502().Running());
+
+        TNewGameForm dialog;
+        F->SetNewGameForm(&dialog);
+        WhenShown(dialog, [&] { dialog.AdvSandboxBtn->click(); });
+        F->NewBtn->trigger();
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(Mem()) + 0x5000, image.size()), image);
+        F->SetNewGameForm(nullptr);
     }
 
     void aboutBox() {

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "BinaryViewForm.h"
 #include "CompileForm.h"
+#include "HelpBrowserForm.h"
 #include "Konsole.h"
 #include "M6502.h"
 #include "MonitorForm.h"
@@ -75,6 +76,11 @@ int main(int argc, char *argv[]) {
         ok &= Save(windows.PrefsForm.get(), dir, QStringLiteral("preferences"));
         ok &= Save(windows.NewGameForm.get(), dir, QStringLiteral("new-game"));
         windows.NewGameForm->hide();
+        windows.HelpBrowserForm->Show6502Help();
+        windows.HelpBrowserForm->OpenUrl(QStringLiteral("help://6502/instructions.html#LDA"));
+        ok &= Save(windows.HelpBrowserForm.get(), dir, QStringLiteral("help-6502"));
+        windows.HelpBrowserForm->ShowBASICHelp();
+        ok &= Save(windows.HelpBrowserForm.get(), dir, QStringLiteral("help-basic"));
     }
     FreeM6502();
     return ok ? 0 : 1;

@@ -657,6 +657,9 @@ move_up:
 ; The text pointer is on the end of the last statement (0 or ':').
 newstt: lda #0
         sta temppt
+        lda KEYIN               ; Ctrl+C typed: break
+        cmp #3
+        beq ctrl_c
         lda irqflg
         bne interrupt
 newstt_go:
@@ -719,6 +722,12 @@ exec_stmt:
         jmp st_let
 @bad:   jmp err_syntax
 .global st_let
+
+; Ctrl+C is taken (the key and its ready flag) and stops the program.
+ctrl_c: lda #0
+        sta KEYIN
+        bit KEYRDY
+        jmp do_break
 
 ; A pending IRQ or NMI at a statement boundary: run the BASIC handler or
 ; stop the program.

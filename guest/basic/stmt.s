@@ -935,6 +935,9 @@ st_wait:
         ldy #0
 @w:     lda irqflg
         bne @brk
+        lda KEYIN               ; Ctrl+C ends the wait too
+        cmp #3
+        beq @brk
         lda (index1),y
         eor count
         and count2

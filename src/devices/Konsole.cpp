@@ -166,6 +166,13 @@ void TKonsole::keyPressEvent(QKeyEvent *e) {
     const bool character = !text.isEmpty() && e->key() != Qt::Key_Delete;
     if (CharacterMode()) {
         e->accept();
+        // Ctrl+letter is its control code, whatever text the platform attaches.
+        const Qt::KeyboardModifiers mods = e->modifiers();
+        if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && e->key() >= Qt::Key_A &&
+            e->key() <= Qt::Key_Z) {
+            CharacterKey(static_cast<char>(e->key() - Qt::Key_A + 1));
+            return;
+        }
         if (!character) return;
         for (const QChar ch : text)
             if (ch.unicode() <= 0xFF) CharacterKey(static_cast<char>(ch.unicode()));

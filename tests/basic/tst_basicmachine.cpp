@@ -71,6 +71,31 @@ private slots:
         }
     }
 
+    // Ctrl+C typed while a program runs (or waits) stops it; the key is taken.
+    void ctrlCBreaks_data() {
+        QTest::addColumn<QByteArray>("program");
+        QTest::newRow("loop") << QByteArray("10 A=A+1:GOTO 10\n");
+        QTest::newRow("WAIT") << QByteArray("10 WAIT 4096,1\n");
+    }
+    void ctrlCBreaks() {
+        QFETCH(QByteArray, program);
+        F.Machine->ApplyState(TSaveState::Decode(Resource(QStringLiteral("SANDBOX"))));
+        F.Mem()[0x1000] = 0;
+        Type("NEW\n" + program + "RUN\n");
+        Run(3'000'000);
+        const qsizetype before = Console().size();
+        char ctrlC = 3;
+        F.Machine->KonsoleCharacter(ctrlC);
+        Run(1'000'000);
+        QCOMPARE(Console().mid(before).trimmed(), QStringLiteral("Break in line 10\nReady"));
+        QVERIFY(!F.Machine->KeyWaiting());
+        // The prompt takes a new line as usual.
+        Type("PRINT 5\n");
+        Run(1'000'000);
+        QVERIFY2(Console().trimmed().endsWith(QLatin1String("PRINT 5\n 5 \nReady")),
+                 qPrintable(Console()));
+    }
+
     // A reset restarts the image; a warm start keeps the program.
     void warmStartAfterReset() {
         F.Machine->LoadBasic();

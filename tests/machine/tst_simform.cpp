@@ -542,9 +542,10 @@ private slots:
             for (QAction *off : {F->SpeedMenu->menuAction(), F->OpenBtn, F->SaveBtn, F->ResetMenu,
                                  F->BrkMenu, F->NMIMenu})
                 QVERIFY(!off->isEnabled());
-            // Play runs BASIC in real time; it answers a typed PRINT. The
-            // machine holds one key, so keys come at a person's pace.
-            const QString typed = QStringLiteral("print 6*7\r");
+            // Play runs BASIC in real time; it answers a typed PRINT, and
+            // Ctrl+C stops a program that never ends. The machine holds one
+            // key, so keys come at a person's pace.
+            const QString typed = QStringLiteral("print 6*7\r10 goto 10\rrun\r\x03");
             int next = 0, waited = 0;
             auto *watch = new QTimer(F.get());
             connect(watch, &QTimer::timeout, F.get(), [&] {
@@ -552,9 +553,12 @@ private slots:
                     const QChar c = typed.at(next++);
                     if (c == QLatin1Char('\r'))
                         QTest::keyClick(F->Konsole, Qt::Key_Return);
+                    else if (c == QLatin1Char('\x03'))
+                        QTest::keyClick(F->Konsole, Qt::Key_C, Qt::ControlModifier);
                     else
                         QTest::keyClicks(F->Konsole, QString(c));
-                } else if (F->Konsole->Text().contains(QLatin1String("\n 42")) || ++waited > 200) {
+                } else if (F->Konsole->Text().contains(QLatin1String("Break in line 10")) ||
+                           ++waited > 200) {
                     F->StopBtn->trigger();
                 }
             });
@@ -563,6 +567,8 @@ private slots:
             watch->stop();
             const QString text = F->Konsole->Text();
             QVERIFY2(text.contains(QLatin1String("PRINT 6*7\n 42")), qPrintable(text));
+            QVERIFY2(text.contains(QLatin1String("RUN\nBreak in line 10\nReady")),
+                     qPrintable(text));
         } else {
             QTRY_VERIFY(!F->isVisible()); // the program ends
         }

@@ -3,6 +3,7 @@
 #include "CompileForm.h"
 #include "EditorForm.h"
 #include "ErrorBox.h"
+#include "HelpBrowserForm.h"
 #include "M6502.h"
 #include "MCExplorer.h"
 #include "SCRunnerForm.h"
@@ -49,6 +50,19 @@ private slots:
                      QDir(QStringLiteral("Scenarios")).canonicalPath());
             QVERIFY(w.MCExplorer->ImportFolder.endsWith(QStringLiteral("Scenarios")));
             w.MCExplorer->hide();
+
+            // The Help menus open the help browser on either manual.
+            w.SimForm->HelpBASICMenu->trigger();
+            QVERIFY(w.HelpBrowserForm->isVisible());
+            QCOMPARE(w.HelpBrowserForm->CurrentUrl(), QStringLiteral("help://EhBASIC/index.html"));
+            w.SimForm->Help6502Menu->trigger();
+            QCOMPARE(w.HelpBrowserForm->CurrentUrl(), QStringLiteral("help://6502/index.html"));
+            w.HelpBrowserForm->close();
+            QVERIFY(!w.HelpBrowserForm->isVisible());
+            w.SimForm->HelpBASICMenu->trigger();
+            w.EditorForm->Help6502Menu->trigger();
+            QVERIFY(w.HelpBrowserForm->isVisible());
+            QCOMPARE(w.HelpBrowserForm->CurrentUrl(), QStringLiteral("help://6502/index.html"));
         }
         FreeM6502();
         QVERIFY(QDir::setCurrent(old));

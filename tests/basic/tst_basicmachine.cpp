@@ -96,6 +96,37 @@ private slots:
                  qPrintable(Console()));
     }
 
+    // A busy session (cold start, strings and their clean-up, arrays, errors,
+    // LIST) writes nothing into the CFFA1 firmware area, the identification
+    // bytes or page $FF beyond the console ports and the vectors.
+    void staysOutOfForeignAreas() {
+        const QByteArray fill = Pattern(0x10000, 5);
+        F.Poke(0, fill);
+        F.Machine->LoadBasic();
+        Type("C\n\n"
+             "10 DIM A$(50),B(20,3)\n"
+             "20 FOR I=1 TO 400:A$(I AND 31)=A$(I AND 31)+CHR$(65+I-INT(I/26)*26)\n"
+             "30 IF LEN(A$(I AND 31))>200 THEN A$(I AND 31)=MID$(A$(I AND 31),3)\n"
+             "40 B(I AND 15,I AND 3)=SQR(I)*SIN(I):NEXT\n"
+             "50 PRINT FRE(0);LEN(A$(7));HEX$(PEEK(1025))\n"
+             "60 X=1/0\n"
+             "RUN\nLIST\n");
+        Run(200'000'000);
+        QVERIFY2(Console().contains(QLatin1String("?Division by zero Error in line 60")),
+                 qPrintable(Console()));
+        const auto unchanged = [&](int From, int To) {
+            for (int a = From; a <= To; ++a)
+                if (F.Mem()[a] != uint8_t(fill[a]))
+                    return QStringLiteral("$%1 changed").arg(a, 4, 16, QLatin1Char('0'));
+            return QString();
+        };
+        for (const auto &[from, to] : {std::pair{0x9000, 0x91FF}, std::pair{0xAFDC, 0xAFDD},
+                                       std::pair{0xFF00, 0xFFCF}, std::pair{0xFFE6, 0xFFF9}}) {
+            const QString change = unchanged(from, to);
+            QVERIFY2(change.isEmpty(), qPrintable(change));
+        }
+    }
+
     // A reset restarts the image; a warm start keeps the program.
     void warmStartAfterReset() {
         F.Machine->LoadBasic();

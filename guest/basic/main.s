@@ -21,6 +21,13 @@ key_get:
         and #$7F
         rts
 
+; $5013: entries for USR and CALL routines; they stay at these addresses.
+        .assert * = $5013, error, "the entry table has moved"
+        jmp fp_to_u16           ; $5013: A/Y (low/high) := FAC as a word
+        jmp fp_from_u16         ; $5016: FAC := the word A/Y, 0-65535
+        jmp fp_from_s16         ; $5019: FAC := the signed word A/Y
+        jmp outfac              ; $501C: print FAC as PRINT does
+
 .code
 
 ; The text reader copied to chrget in the zero page. chrget steps on,

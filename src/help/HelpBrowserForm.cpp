@@ -6,26 +6,46 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-bool PageExists(const QString &HelpUrl) {
+// The embedded page a help address names, or empty text when there is none.
+QString EmbeddedPage(const QString &HelpUrl) {
     const QString name = URLToResourceName(HelpUrl.left(HelpUrl.indexOf(QLatin1Char('#'))));
-    return !name.isEmpty() && HasResource(name);
+    return !name.isEmpty() && HasResource(name) ? name : QString();
 }
 
 } // namespace
 
+THelpView::THelpView(QWidget *Parent) : QTextBrowser(Parent) {
+    setOpenLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &Link) {
+        emit LinkActivated(FHref.isEmpty() ? Link.toString() : FHref);
+    });
+}
+
+void THelpView::mouseReleaseEvent(QMouseEvent *Event) {
+    FHref = anchorAt(Event->position().toPoint());
+    QTextBrowser::mouseReleaseEvent(Event);
+    FHref.clear();
+}
+
+void THelpView::keyPressEvent(QKeyEvent *Event) {
+    FHref = textCursor().charFormat().anchorHref();
+    QTextBrowser::keyPressEvent(Event);
+    FHref.clear();
+}
+
 QVariant THelpView::loadResource(int Type, const QUrl &Name) {
     if (Type != QTextDocument::HtmlResource || Name.scheme() != QLatin1String("help")) return {};
-    QUrl page = Name;
-    page.setFragment(QString());
-    const QString name = URLToResourceName(FromBrowserUrl(page));
-    if (name.isEmpty() || !HasResource(name)) return {};
+    const QString name = EmbeddedPage(FromBrowserUrl(Name));
+    if (name.isEmpty()) return {};
     return QString::fromUtf8(Resource(name));
 }
 
@@ -45,7 +65,6 @@ THelpBrowserForm::THelpBrowserForm(QWidget *Parent) : QWidget(Parent, Qt::Window
     StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     HTMLBrowser = new THelpView(this);
-    HTMLBrowser->setOpenLinks(false);
     QFont font = HTMLBrowser->font();
     font.setPointSize(12);
     HTMLBrowser->document()->setDefaultFont(font);
@@ -82,12 +101,12 @@ THelpBrowserForm::THelpBrowserForm(QWidget *Parent) : QWidget(Parent, Qt::Window
     connect(ForwardBtn, &QToolButton::clicked, HTMLBrowser, &QTextBrowser::forward);
     connect(HTMLBrowser, &QTextBrowser::backwardAvailable, BackBtn, &QWidget::setEnabled);
     connect(HTMLBrowser, &QTextBrowser::forwardAvailable, ForwardBtn, &QWidget::setEnabled);
-    connect(HTMLBrowser, &QTextBrowser::anchorClicked, this, &THelpBrowserForm::FollowLink);
+    connect(HTMLBrowser, &THelpView::LinkActivated, this, &THelpBrowserForm::FollowLink);
     connect(HTMLBrowser, &QTextBrowser::sourceChanged, StatusLabel, &QLabel::clear);
 }
 
 bool THelpBrowserForm::OpenUrl(const QString &HelpUrl) {
-    if (!PageExists(HelpUrl)) {
+    if (EmbeddedPage(HelpUrl).isEmpty()) {
         StatusLabel->setText(QStringLiteral("No such help page: ") + HelpUrl);
         return false;
     }
@@ -99,18 +118,20 @@ QString THelpBrowserForm::CurrentUrl() const {
     return FromBrowserUrl(HTMLBrowser->source());
 }
 
-void THelpBrowserForm::FollowLink(const QUrl &Link) {
-    const QString written = Link.toString();
-    if (!CanHandleHelpUrl(written)) {
-        StatusLabel->setText(QStringLiteral("Outside addresses are not opened: ") + written);
+void THelpBrowserForm::FollowLink(const QString &Href) {
+    if (!CanHandleHelpUrl(Href)) {
+        StatusLabel->setText(QStringLiteral("Outside addresses are not opened: ") + Href);
         return;
     }
-    // An absolute help address is taken as written (QUrl has lower-cased its host).
-    if (!Link.host().isEmpty()) {
-        OpenUrl(written);
+    if (Href.startsWith(QLatin1String("help://"))) {
+        OpenUrl(Href); // absolute: the host as written
         return;
     }
-    OpenUrl(FromBrowserUrl(HTMLBrowser->source().resolved(Link)));
+    if (Href.startsWith(QLatin1String("//"))) {
+        OpenUrl(QStringLiteral("help:") + Href);
+        return;
+    }
+    OpenUrl(FromBrowserUrl(HTMLBrowser->source().resolved(QUrl(Href))));
 }
 
 void THelpBrowserForm::Show6502Help() {

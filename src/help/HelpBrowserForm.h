@@ -7,12 +7,24 @@
 class QLabel;
 class QToolButton;
 
-// The page view: loads "help" addresses from the embedded resources.
+// The page view: loads "help" addresses from the embedded resources and
+// reports activated links as written in the page (QUrl would rewrite a host
+// such as "6502" as an IPv4 address and lower-case "EhBASIC").
 class THelpView : public QTextBrowser {
     Q_OBJECT
 public:
-    using QTextBrowser::QTextBrowser;
+    explicit THelpView(QWidget *Parent = nullptr);
     QVariant loadResource(int Type, const QUrl &Name) override;
+
+signals:
+    void LinkActivated(const QString &Href);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+
+private:
+    QString FHref; // the link under the mouse or the keyboard focus
 };
 
 class THelpBrowserForm : public QWidget {
@@ -32,7 +44,7 @@ public:
     // The address of the page shown, in the "help://HOST/doc#mark" form.
     QString CurrentUrl() const;
     // Follows a link as written in the current page.
-    void FollowLink(const QUrl &Link);
+    void FollowLink(const QString &Href);
 
 protected:
     void closeEvent(QCloseEvent *Event) override;

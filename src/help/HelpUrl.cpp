@@ -6,10 +6,7 @@ THelpUrlParts SplitHelpUrl(const QString &Url) {
     THelpUrlParts p;
     QString rest = Url;
     const int hash = rest.indexOf(QLatin1Char('#'));
-    if (hash >= 0) {
-        p.Bookmark = QUrl::fromPercentEncoding(rest.mid(hash + 1).toUtf8());
-        rest.truncate(hash);
-    }
+    if (hash >= 0) rest.truncate(hash);
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
     const QRegularExpressionMatch m = scheme.match(rest);
     if (m.hasMatch()) {
@@ -28,12 +25,7 @@ THelpUrlParts SplitHelpUrl(const QString &Url) {
         const int at = authority.lastIndexOf(QLatin1Char('@'));
         if (at >= 0) authority.remove(0, at + 1);
         const int colon = authority.lastIndexOf(QLatin1Char(':'));
-        if (colon >= 0) {
-            bool ok = false;
-            const int port = authority.mid(colon + 1).toInt(&ok);
-            if (ok) p.Port = port;
-            authority.truncate(colon);
-        }
+        if (colon >= 0) authority.truncate(colon); // the port
         p.Host = QUrl::fromPercentEncoding(authority.toUtf8());
     }
     p.Document =

@@ -6,12 +6,11 @@
 #include <QString>
 #include <QUrl>
 
+// The parts the name rule uses; user, port, query and bookmark are dropped.
 struct THelpUrlParts {
     QString Scheme;   // "help" when the text has none
     QString Host;     // decoded, case kept
-    int Port = 80;    // 80 unless given
     QString Document; // last path segment, decoded
-    QString Bookmark; // after "#", decoded
 };
 
 THelpUrlParts SplitHelpUrl(const QString &Url);

@@ -1,6 +1,8 @@
 // BASIC test cases: files of "=== name" blocks, the typed lines, "---", and
-// the exact output expected.
+// the exact output expected; and running typed input on vantrel-run.
 #pragma once
+
+#include "RunProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,4 +64,17 @@ inline QString ComparedOutput(const QString &Transcript, const QByteArray &Input
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines.join(QLatin1Char('\n'));
+}
+
+// Runs typed input on the built-in BASIC from its Ready prompt, with the
+// storage device on a fresh card in Dir when asked.
+inline RunResult RunBasic(const QByteArray &Input, bool CFFA1, const QString &Dir) {
+    QStringList args{QStringLiteral("--basic"), QStringLiteral("--max-cycles"),
+                     QStringLiteral("3000000000")};
+    if (CFFA1) {
+        const QString card = Dir + QStringLiteral("/test.kmc");
+        QFile::remove(card);
+        args << QStringLiteral("--cffa1") << QStringLiteral("--card") << card;
+    }
+    return RunProcess(QStringLiteral(VANTREL_RUN), args, Input, Dir);
 }

@@ -1,7 +1,6 @@
 // The BASIC interpreter run on vantrel-run: a table of short cases with their
 // exact output, and longer programs with their transcripts.
 #include "BasicCases.h"
-#include "RunProcess.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -11,18 +10,6 @@ namespace {
 
 const QString CasesDir = QStringLiteral(VANTREL_SOURCE_DIR "/tests/basic/cases");
 const QString ProgramsDir = QStringLiteral(VANTREL_SOURCE_DIR "/tests/basic/programs");
-
-// Runs typed input on the built-in BASIC from its Ready prompt.
-RunResult RunBasic(const QByteArray &Input, bool CFFA1, const QString &Dir) {
-    QStringList args{QStringLiteral("--basic"), QStringLiteral("--max-cycles"),
-                     QStringLiteral("3000000000")};
-    if (CFFA1) {
-        const QString card = Dir + QStringLiteral("/test.kmc");
-        QFile::remove(card);
-        args << QStringLiteral("--cffa1") << QStringLiteral("--card") << card;
-    }
-    return RunProcess(QStringLiteral(VANTREL_RUN), args, Input, Dir);
-}
 
 } // namespace
 

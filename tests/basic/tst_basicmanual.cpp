@@ -1,7 +1,6 @@
 // Every runnable example of the BASIC manual, run on vantrel-run: a
 // <pre class="run"> block typed in, the <pre class="output"> after it expected.
 #include "BasicCases.h"
-#include "RunProcess.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,10 +65,7 @@ private slots:
     void examples() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        const RunResult r = RunProcess(QStringLiteral(VANTREL_RUN),
-                                       {QStringLiteral("--basic"), QStringLiteral("--max-cycles"),
-                                        QStringLiteral("2000000000")},
-                                       input, FDir.path());
+        const RunResult r = RunBasic(input, false, FDir.path());
         QVERIFY2(r.finished && r.code == 0, r.err.constData());
         QCOMPARE(ComparedOutput(QString::fromLatin1(r.out), input),
                  ComparedOutput(expected, QByteArray()));

@@ -49,6 +49,34 @@ private slots:
         QVERIFY(s.Registers.PC >= 0x5000 && s.Registers.PC < 0x5000 + image.size());
     }
 
+    // The build step refuses an image whose dialogue does not end at Ready,
+    // or that never waits for a key.
+    void sandboxStepRefusesBadImages_data() {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<QString>("reason");
+        // LDA #'H'; STA $FFD0; then poll for keys for ever.
+        QTest::newRow("no Ready") << QByteArray::fromHex("a9488dd0ffade0ff10fb4c0550")
+                                  << "did not end at Ready";
+        // JMP $5000: never asks for a key.
+        QTest::newRow("no key wait") << QByteArray::fromHex("4c0050") << "did not wait for a key";
+    }
+    void sandboxStepRefusesBadImages() {
+        QFETCH(QByteArray, image);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("image.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(image);
+        file.close();
+        const QString out = dir.filePath(QStringLiteral("sandbox.sav"));
+        const RunResult r = RunProcess(QStringLiteral(VANTREL_MKSANDBOX), {file.fileName(), out},
+                                       QByteArray(), dir.path());
+        QVERIFY(r.finished);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(reason.toLatin1()), r.err.constData());
+        QVERIFY(!QFile::exists(out));
+    }
+
     // The start-up dialogue run headless.
     void coldStart_data() {
         QTest::addColumn<QByteArray>("answers");

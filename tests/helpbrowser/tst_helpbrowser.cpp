@@ -96,7 +96,7 @@ private slots:
         THelpBrowserForm form;
         form.Show6502Help();
         const QString before = form.HTMLBrowser->toHtml();
-        form.FollowLink(QUrl(link));
+        form.FollowLink(link);
         QCOMPARE(form.CurrentUrl(), QStringLiteral("help://6502/index.html"));
         QCOMPARE(form.HTMLBrowser->toHtml(), before);
         QVERIFY2(form.StatusLabel->text().startsWith(message),
@@ -105,6 +105,11 @@ private slots:
 
     void exactHostRule() {
         THelpBrowserForm form;
+        // An absolute link in a page is taken as written, not resolved.
+        form.Show6502Help();
+        form.FollowLink(QStringLiteral("help://6502/registers.html#Z"));
+        QCOMPARE(form.CurrentUrl(), QStringLiteral("help://6502/registers.html#Z"));
+        QCOMPARE(form.HTMLBrowser->documentTitle(), QStringLiteral("6502 Registers"));
         QVERIFY(form.OpenUrl(QStringLiteral("help://EhBASIC/instructions.html")));
         QCOMPARE(form.HTMLBrowser->documentTitle(), QStringLiteral("6502 Instructions"));
         QVERIFY(!form.OpenUrl(QStringLiteral("help://ehbasic/index.html")));

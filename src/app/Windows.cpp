@@ -5,7 +5,7 @@
 
 #include "CompileForm.h"
 #include "EditorForm.h"
-#include "FileIcons.h"
+#include "Icons.h"
 #include "HelpBrowserForm.h"
 #include "MCExplorer.h"
 #include "MonitorForm.h"
@@ -23,7 +23,7 @@ TWindows::TWindows(const QStringList &Arguments) {
     EditorForm = std::make_unique<TEditorForm>();
     CompileForm = std::make_unique<TCompileForm>();
     MonitorForm = std::make_unique<TMonitorForm>();
-    SCRunnerForm = std::make_unique<TSCRunnerForm>(); // takes core 1
+    SCRunnerForm = std::make_unique<TSCRunnerForm>(SimForm->Clock()); // the scenario core
     MCExplorer = std::make_unique<TMCExplorer>();
     ScenarioChooser = std::make_unique<TScenarioChooser>();
     PrefsForm = std::make_unique<TPrefsForm>();
@@ -51,7 +51,7 @@ TWindows::TWindows(const QStringList &Arguments) {
     TMCExplorer *explorer = MCExplorer.get();
     QObject::connect(editor->CardExplorerMenu, &QAction::triggered, explorer, [editor, explorer] {
         const bool game = editor->Mode() == cmGame;
-        explorer->setWindowIcon(FileIcon(9));
+        explorer->setWindowIcon(FileIcon(fiMemCard));
         explorer->SetRootFolder(QDir::current().filePath(game ? "Cards" : "Scenarios"));
         explorer->ImportFolder = QDir::cleanPath(editor->SourceRoot() + QLatin1Char('/') +
                                                  (game ? "Game" : "Scenarios"));

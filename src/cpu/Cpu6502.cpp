@@ -6,6 +6,11 @@ T6502::T6502(QObject *owner) : QObject(owner), FBinding(GetM6502()) {
     FCore = FBinding->AddCore();
 }
 
+T6502::T6502(TM6502 &Binding, quint8 Core, QObject *owner)
+    : QObject(owner), FBinding(&Binding), FCore(Core) {
+    FBinding->AddCoreAt(Core);
+}
+
 T6502::~T6502() = default;
 
 void T6502::SetCore(quint8 Value) {

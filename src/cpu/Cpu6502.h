@@ -27,7 +27,10 @@ class T6502 : public QObject {
 public:
     using TNotifyEvent = std::function<void(T6502 *Sender)>;
 
+    // Takes the next free core slot of the single binding.
     explicit T6502(QObject *owner = nullptr);
+    // Takes core slot Core of Binding (the slot is filled when empty).
+    T6502(TM6502 &Binding, quint8 Core, QObject *owner = nullptr);
     ~T6502() override;
 
     quint8 Cores() const { return FBinding->CoreCount(); }

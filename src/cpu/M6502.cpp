@@ -68,15 +68,21 @@ void TM6502::UpdateActive(uint8_t Index) {
 uint8_t TM6502::AddCore() {
     for (uint8_t i = 0; i < MaxCores; ++i) {
         if (FCores[i]) continue;
-        TCoreRecord *core = M6502_new(nullptr, FMemory.get(), nullptr);
-        if (!core) throw std::bad_alloc();
-        FCores[i] = core;
-        FLastCycles[i] = 0;
-        FCycleCount[i] = 0;
-        UpdateActive(i);
+        AddCoreAt(i);
         return i;
     }
     return NoCore;
+}
+
+void TM6502::AddCoreAt(uint8_t Index) {
+    CheckIndex(Index);
+    if (FCores[Index]) return;
+    TCoreRecord *core = M6502_new(nullptr, FMemory.get(), nullptr);
+    if (!core) throw std::bad_alloc();
+    FCores[Index] = core;
+    FLastCycles[Index] = 0;
+    FCycleCount[Index] = 0;
+    UpdateActive(Index);
 }
 
 void TM6502::DeleteCore(uint8_t Index) {
@@ -113,8 +119,10 @@ TCPURegisters *TM6502::CoreRegisters(uint8_t Index) const {
 
 void TM6502::SetEnabled(uint8_t Index, bool Value) {
     CheckIndex(Index);
+    const bool changed = FRunFlags[Index] != Value;
     FRunFlags[Index] = Value;
     UpdateActive(Index);
+    if (changed && FRunFlagObserver) FRunFlagObserver(Index, Value);
 }
 
 bool TM6502::Enabled(uint8_t Index) const {

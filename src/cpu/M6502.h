@@ -34,12 +34,17 @@ public:
     TM6502 &operator=(const TM6502 &) = delete;
 
     uint8_t AddCore();
+    // Puts a core into slot Index unless one is there already.
+    void AddCoreAt(uint8_t Index);
     void DeleteCore(uint8_t Index);
     uint8_t CoreCount() const;
     void SetCoreCount(uint8_t N);
     TCPURegisters *CoreRegisters(uint8_t Index) const;
     void SetEnabled(uint8_t Index, bool Value);
     bool Enabled(uint8_t Index) const;
+    // Told of every change of a run flag (the machine clock wakes up).
+    using TRunFlagObserver = std::function<void(uint8_t Index, bool On)>;
+    void SetRunFlagObserver(TRunFlagObserver Observer) { FRunFlagObserver = std::move(Observer); }
     bool Occupied(uint8_t Index) const;
 
     void Step();
@@ -98,6 +103,7 @@ private:
     std::array<T6502Event, MaxCores> FCallHandlers;
     std::array<int, MaxCores> FLastCycles{};
     std::array<uint64_t, MaxCores> FCycleCount{};
+    TRunFlagObserver FRunFlagObserver;
     uint32_t FActive = 0; // bit n: slot n occupied and its run flag set
     uint64_t FBudget = 0; // cycles left to RunFor while only its core runs
 };

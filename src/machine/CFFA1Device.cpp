@@ -47,7 +47,7 @@ void TCFFA1Device::CFFA1Dispatch() {
     const uint8_t command = Mem()[Command];
     try {
         switch (command) {
-        case cmdShowError: FHost.ConsoleWriteLn(FLastError); break;
+        case cmdShowError: FHost.Console().WriteLn(FLastError); break;
         case cmdDirStart: FDirIndex = 0; break;
         case cmdDirNext: DirNext(); break;
         case cmdWrite: WriteFile(); break;

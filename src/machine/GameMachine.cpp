@@ -9,16 +9,10 @@
 
 using namespace MemoryMap;
 
-TGameMachine::TGameMachine(IMachineHost &Host, QObject *parent)
-    : QObject(parent), FHost(Host), FCpu(new T6502(this)), FMemcard(new TLazMemcard(this)),
-      FCFFA1(*FCpu, *FMemcard, Host) {
-    // The game core is core 0; the scenario runner takes core 1.
-    FCpu->SetCores(2);
-    FCpu->SetCore(0);
-    FCpu->SetRunning(false);
-    // The second core stays stopped until a scenario runs it.
-    FCpu->Binding()->SetEnabled(1, false);
-    FCpu->SetOnRead([this](TM6502 *, uint16_t addr, uint8_t) { return MOS6502Read(addr); });
+TGameMachine::TGameMachine(TM6502 &Binding, IMachineHost &Host, QObject *parent)
+    : QObject(parent), FHost(Host), FCpu(new T6502(Binding, csGame, this)),
+      FClock(new TMachineClock(*FCpu, this)),
+      FMemcard(new TLazMemcard(this)), FCFFA1(*FCpu, *FMemcard, Host) {    FCpu->SetOnRead([this](TM6502 *, uint16_t addr, uint8_t) { return MOS6502Read(addr); });
     FCpu->SetOnWrite(
         [this](TM6502 *, uint16_t addr, uint8_t data) { return MOS6502Write(addr, data); });
     FCpu->SetOnCall([this](TM6502 *, uint16_t addr, uint8_t) { return MOS6502Call(addr); });
@@ -44,11 +38,12 @@ void TGameMachine::RegisterTraps() {
 }
 
 void TGameMachine::InitMachine() {
-    FRunning = false;
+    FCpu->SetRunning(false);
     FKeyReady = false;
-    FHost.ConsoleClear();
-    FHost.SetConsoleMode(kmRaw);
-    FHost.SetEnforceCaps(false);
+    TKonsoleModel &console = FHost.Console();
+    console.Clear();
+    console.SetMode(kmRaw);
+    console.SetEnforceCaps(false);
     RegisterTraps();
     FCpu->Memory()[TerminalMode] = kmRaw;
     FCFFA1Installed = false;
@@ -62,17 +57,17 @@ void TGameMachine::InitMachine() {
 int32_t TGameMachine::MOS6502Write(uint16_t addr, uint8_t data) {
     FCpu->Memory()[addr] = data;
     switch (addr) {
-    case CharOut: FHost.ConsoleWrite(QString(QChar(data))); break;
-    case DecimalOut: FHost.ConsoleWrite(QString::number(data)); break;
-    case HexOut: FHost.ConsoleWrite(Hex(data, 2)); break;
+    case CharOut: FHost.Console().Write(QString(QChar(data))); break;
+    case DecimalOut: FHost.Console().Write(QString::number(data)); break;
+    case HexOut: FHost.Console().Write(Hex(data, 2)); break;
     case SegmentDigit1:
     case SegmentDigit1 + 1:
     case SegmentDigit1 + 2:
     case SegmentDigit1 + 3: FHost.SetSegmentDigit(addr - SegmentDigit1 + 1, data); break;
     case TerminalMode:
-        if (data <= kmRaw) FHost.SetConsoleMode(TKonsoleMode(data));
+        if (data <= kmRaw) FHost.Console().SetMode(TKonsoleMode(data));
         break;
-    case UpperCaseInput: FHost.SetEnforceCaps(data != 0); break;
+    case UpperCaseInput: FHost.Console().SetEnforceCaps(data != 0); break;
     default: break;
     }
     return data;
@@ -96,7 +91,7 @@ int32_t TGameMachine::MOS6502Call(uint16_t addr) {
     case StrOut: PrintString(); break;
     case Halt: HaltProgram(); break;
     case KernelCall:
-        if (FCpu->RegY() == 0x30) ParseNumber();
+        if (FCpu->RegY() == kcParseNumber) ParseNumber();
         break;
     default: result = FCpu->VectorIRQ(); break;
     }
@@ -105,7 +100,7 @@ int32_t TGameMachine::MOS6502Call(uint16_t addr) {
 
 void TGameMachine::PrintString() {
     const uint16_t at = uint16_t(FCpu->RegA() | FCpu->RegX() << 8);
-    FHost.ConsoleWrite(QString::fromLatin1(FCpu->Binding()->ReadString(at)));
+    FHost.Console().Write(QString::fromLatin1(FCpu->Binding()->ReadString(at)));
 }
 
 void TGameMachine::ParseNumber() {
@@ -123,8 +118,6 @@ void TGameMachine::ParseNumber() {
 }
 
 void TGameMachine::HaltProgram() {
-    FRunning = false;
-    if (!FHost.ScenarioActive()) FHost.StopTimer();
     if (FCpu->Running()) FCpu->SetRunning(false);
     FCpu->PopByte();
     FHost.SetStatus(FHost.ScenarioActive() ? QStringLiteral("Scenario running...")
@@ -148,28 +141,28 @@ void TGameMachine::KonsoleCommand(const QString &cmd, const QString &params) {
 
 void TGameMachine::GameAPICall(uint8_t code) {
     switch (code) {
-    case 0x10:
-        FHost.ShowAddress(FCpu->ReadWord(ScenarioViewAddress));
+    case gcUpdateViewer:
+        FHost.ShowAddress(FCpu->ReadWord(ScenarioMap::MonitorAddress));
         FHost.RefreshViewer();
         break;
-    case 0x70: LoadBasic(); break;
-    case 0x80: {
-        const QString name =
-            QString::fromLatin1(FCpu->Binding()->ReadString(FCpu->ReadWord(ScenarioCardName)));
+    case gcLoadBasic: LoadBasic(); break;
+    case gcSetMemcard: {
+        const QString name = QString::fromLatin1(
+            FCpu->Binding()->ReadString(FCpu->ReadWord(ScenarioMap::ArgPointer)));
         const QString path = QStringLiteral("Cards/") + QFileInfo(HostPath(name)).fileName();
         SwitchCard(path, path);
         break;
     }
-    case 0xA0: FCpu->SetRunning(true); break;
-    case 0xA1: FCpu->SetRunning(false); break;
-    case 0xA2:
+    case gcCPUStart: FCpu->SetRunning(true); break;
+    case gcCPUStop: FCpu->SetRunning(false); break;
+    case gcCPUWait:
         FHost.ScenarioWait();
         FHost.SetStatus(QStringLiteral("Scenario Waiting..."));
         break;
-    case 0xD0:
+    case gcLoadCFFA1:
         if (!FCFFA1Installed) EnableCFFA1();
         break;
-    case 0xD1:
+    case gcEnableSegDevice:
         if (!FSegDisplay) EnableSegDisplay();
         break;
     default:
@@ -180,7 +173,7 @@ void TGameMachine::GameAPICall(uint8_t code) {
 
 void TGameMachine::EnableSegDisplay() {
     FHost.ShowSegmentDisplay();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < SegmentDigits; ++i)
         FCpu->SetCallback(ckWrite, uint16_t(SegmentDigit1 + i));
     FSegDisplay = true;
     FHost.DevicesChanged();

@@ -7,7 +7,10 @@
 #include "Cpu6502.h"
 #include "KonsoleMode.h"
 #include "LazMemcard.h"
+#include "MachineClock.h"
+#include "MachineContract.h"
 #include "MachineHost.h"
+#include "ProgramBlock.h"
 #include "SaveState.h"
 
 #include <QByteArray>
@@ -16,26 +19,6 @@
 
 #include <array>
 #include <stdexcept>
-
-// Machine memory map.
-namespace MemoryMap {
-inline constexpr uint16_t CharOut = 0xFFD0;
-inline constexpr uint16_t DecimalOut = 0xFFD1;
-inline constexpr uint16_t HexOut = 0xFFD2;
-inline constexpr uint16_t StrOut = 0xFFD4;
-inline constexpr uint16_t SegmentDigit1 = 0xFFDA; // to $FFDD
-inline constexpr uint16_t KeyReady = 0xFFE0;
-inline constexpr uint16_t KeyIn = 0xFFE1;
-inline constexpr uint16_t TerminalMode = 0xFFE2;
-inline constexpr uint16_t UpperCaseInput = 0xFFE3;
-inline constexpr uint16_t CommandBuffer = 0xFFE4; // word
-inline constexpr uint16_t Halt = 0xFFF0;
-inline constexpr uint16_t KernelCall = 0xFFF1;
-inline constexpr uint16_t ScenarioViewAddress = 0xFFC6; // word, game API $10
-inline constexpr uint16_t ScenarioCardName = 0xFFC0;    // word, game API $80
-inline constexpr uint16_t ProgramLoad = 0x2000;
-inline constexpr uint16_t BasicLoad = 0x5000;
-} // namespace MemoryMap
 
 // A program or card that cannot be loaded; nothing was written.
 class ELoadError : public std::runtime_error {
@@ -49,15 +32,19 @@ class TGameMachine : public QObject {
 public:
     static inline const QString DefaultCard = QStringLiteral("Cards/CFFA1.kmc");
 
-    explicit TGameMachine(IMachineHost &Host, QObject *parent = nullptr);
+    // The game core takes slot csGame of Binding.
+    TGameMachine(TM6502 &Binding, IMachineHost &Host, QObject *parent = nullptr);
     ~TGameMachine() override;
 
-    // The game core's component and the main memory card.
+    // The game core's component, the clock that runs it, and the main card.
     T6502 &MOS6502() { return *FCpu; }
+    TMachineClock &Clock() { return *FClock; }
+    IMachineHost &Host() { return FHost; }
     TLazMemcard &Memcard() { return *FMemcard; }
     TCFFA1Device &CFFA1() { return FCFFA1; }
 
-    // Traps registered, console cleared and in raw mode, default card named.
+    // Game core stopped, traps registered, console cleared and in raw mode,
+    // default card named.
     void InitMachine();
 
     // The trap handlers of the game core.
@@ -80,12 +67,13 @@ public:
     bool BasicLoaded() const { return FBasicLoaded; }
     bool KeyWaiting() const { return FKeyReady; }
 
-    // FRunning: the user wants the game core to run.
-    bool IsRunning() const { return FRunning; }
-    void SetRunningFlag(bool On) { FRunning = On; }
-
     // Program loading. The card is activated first when it is not open.
+    // A program starts with its load address as the reset vector and BRK
+    // ending it.
     void BootFromCard();
+    void StartProgram(const TProgramBlock &Program);
+    // A ".prg" at its own load address, any other file at LoadAddress.
+    void LoadProgramFile(const QString &FileName, uint16_t LoadAddress);
     void WriteProgramToCard(const QString &FileName, uint16_t LoadAddress);
     void LoadBasic();
     void SetBasicImage(const QByteArray &Image) { FBasicImage = Image; }
@@ -106,10 +94,10 @@ private:
 
     IMachineHost &FHost;
     T6502 *FCpu;
+    TMachineClock *FClock;
     TLazMemcard *FMemcard;
     TCFFA1Device FCFFA1;
     QByteArray FBasicImage;
-    bool FRunning = false;
     bool FKeyReady = false;
     bool FSegDisplay = false;
     bool FCFFA1Installed = false;

@@ -10,15 +10,15 @@
 TSaveState TGameMachine::CaptureState() const {
     TSaveState s;
     s.ViewAddress = FHost.ViewAddress();
-    s.Interval = uint16_t(FHost.TimerInterval());
+    s.Interval = FClock->Interval();
     s.UpdateCycle = FHost.UpdateCycle();
     s.UpdateReg = FHost.UpdateReg();
-    s.EnforceCaps = FHost.EnforceCaps();
+    s.EnforceCaps = FHost.Console().EnforceCaps();
     s.CFFA1 = FCFFA1.Present();
-    s.KonsoleMode = FHost.ConsoleMode();
+    s.KonsoleMode = FHost.Console().Mode();
     s.Registers = *FCpu->Registers();
     s.CardName = FMemcard->Filename().toUtf8();
-    s.ConsoleText = FHost.ConsoleText().toLatin1();
+    s.ConsoleText = FHost.Console().Text().toLatin1();
     s.Memory = QByteArray(reinterpret_cast<const char *>(FCpu->Memory()), TSaveState::MemorySize);
     return s;
 }
@@ -31,19 +31,20 @@ void TGameMachine::SaveState(const QString &FileName) const {
 
 void TGameMachine::ApplyState(const TSaveState &State) {
     FHost.ShowAddress(State.ViewAddress);
-    FHost.SetTimerInterval(State.Interval);
+    FClock->SetSpeed(TMachineClock::SpeedOfInterval(State.Interval));
     FHost.SetUpdateCycle(State.UpdateCycle);
     FHost.SetUpdateReg(State.UpdateReg);
+    TKonsoleModel &console = FHost.Console();
     if (State.KonsoleMode >= kmCommand && State.KonsoleMode <= kmRaw)
-        FHost.SetConsoleMode(TKonsoleMode(State.KonsoleMode));
-    FHost.SetEnforceCaps(State.EnforceCaps);
+        console.SetMode(TKonsoleMode(State.KonsoleMode));
+    console.SetEnforceCaps(State.EnforceCaps);
     *FCpu->Registers() = State.Registers;
     const QString card = QString::fromUtf8(State.CardName);
     FMemcard->SetActive(false);
     FMemcard->SetFilename(card);
     FHost.SetCardName(card);
     if (State.CFFA1) EnableCFFA1();
-    FHost.SetConsoleText(QString::fromLatin1(State.ConsoleText));
+    console.SetText(QString::fromLatin1(State.ConsoleText));
     std::memcpy(FCpu->Memory(), State.Memory.constData(), TSaveState::MemorySize);
     FHost.RefreshViewer();
 }

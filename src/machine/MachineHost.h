@@ -2,7 +2,7 @@
 // for the desktop, the headless runner for a terminal.
 #pragma once
 
-#include "KonsoleMode.h"
+#include "KonsoleModel.h"
 
 #include <QString>
 
@@ -12,16 +12,8 @@ class IMachineHost {
 public:
     virtual ~IMachineHost() = default;
 
-    // Console: Write follows the terminal rules (BS, LF, CR, $FF clears).
-    virtual void ConsoleWrite(const QString &S) = 0;
-    virtual void ConsoleWriteLn(const QString &S) = 0;
-    virtual void ConsoleClear() = 0;
-    virtual QString ConsoleText() const = 0; // lines joined by LF
-    virtual void SetConsoleText(const QString &Text) = 0;
-    virtual TKonsoleMode ConsoleMode() const = 0;
-    virtual void SetConsoleMode(TKonsoleMode Mode) = 0;
-    virtual bool EnforceCaps() const = 0;
-    virtual void SetEnforceCaps(bool On) = 0;
+    // The console: its text, rules and key modes.
+    virtual TKonsoleModel &Console() = 0;
 
     // Status bar: the message panel and the card name panel.
     virtual void SetStatus(const QString &Text) = 0;
@@ -32,15 +24,11 @@ public:
     virtual void ShowAddress(uint16_t Address) = 0;
     virtual uint16_t ViewAddress() const = 0;
 
-    // Run control: the timer interval (25 marks real-time) and the two
-    // update options; StopTimer switches the CPU timer off.
-    virtual int TimerInterval() const = 0;
-    virtual void SetTimerInterval(int Ms) = 0;
+    // The two display options (kept in save states).
     virtual bool UpdateCycle() const = 0;
     virtual void SetUpdateCycle(bool On) = 0;
     virtual bool UpdateReg() const = 0;
     virtual void SetUpdateReg(bool On) = 0;
-    virtual void StopTimer() = 0;
 
     // Devices: the segmented display window and its digits (1..4).
     virtual void ShowSegmentDisplay() = 0;
@@ -56,7 +44,7 @@ public:
     // An error a trap cannot hand to the 6502 program; the program goes on.
     virtual void ReportError(const QString &Message) = 0;
 
-    // The program polls for a key while none is waiting (the headless runner
-    // feeds its input here; a window has nothing to do).
-    virtual void KeyWanted() {}
+    // The program polls for a key while none is waiting: keys typed ahead go
+    // now (the headless runner also reads its input here).
+    virtual void KeyWanted() { Console().FeedKey(); }
 };

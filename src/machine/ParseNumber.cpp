@@ -1,36 +1,67 @@
 #include "ParseNumber.h"
 
-std::optional<int32_t> ParseInteger(const QByteArray &Text) {
-    QByteArray t = Text.trimmed();
-    bool negative = false;
-    if (t.startsWith('-') || t.startsWith('+')) {
-        negative = t.startsWith('-');
-        t.remove(0, 1);
+#include <QString>
+
+std::optional<TParsedNumber> ParseNumberText(QStringView Text) {
+    QStringView t = Text.trimmed();
+    TParsedNumber n;
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        n.Negative = t.startsWith(u'-');
+        t = t.mid(1);
     }
-    int base = 10;
-    if (t.startsWith('$')) {
-        base = 16;
-        t.remove(0, 1);
-    } else if (t.startsWith("0x") || t.startsWith("0X")) {
-        base = 16;
-        t.remove(0, 2);
+    if (t.startsWith(u'$')) {
+        n.Hex = true;
+        t = t.mid(1);
+    } else if (t.startsWith(u"0x", Qt::CaseInsensitive)) {
+        n.Hex = true;
+        t = t.mid(2);
     }
     if (t.isEmpty()) return std::nullopt;
-    int64_t value = 0;
-    for (char c : t) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
+    const unsigned base = n.Hex ? 16 : 10;
+    for (const QChar c : t) {
+        unsigned digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c.unicode() - u'0';
+        else if (n.Hex && c >= u'a' && c <= u'f')
+            digit = c.unicode() - u'a' + 10;
+        else if (n.Hex && c >= u'A' && c <= u'F')
+            digit = c.unicode() - u'A' + 10;
         else
             return std::nullopt;
-        value = value * base + digit;
-        if (value > (base == 16 ? int64_t(0xFFFFFFFF) : int64_t(0x80000000))) return std::nullopt;
+        if (n.Magnitude > (UINT64_MAX - digit) / base) return std::nullopt;
+        n.Magnitude = n.Magnitude * base + digit;
     }
-    if (negative) value = -value;
-    if (base == 10 && (value > INT32_MAX || value < INT32_MIN)) return std::nullopt;
-    return int32_t(uint32_t(value)); // hexadecimal may fill all 32 bits
+    return n;
+}
+
+std::optional<int64_t> ParseSigned(QStringView Text, int64_t Min, int64_t Max) {
+    const std::optional<TParsedNumber> n = ParseNumberText(Text);
+    if (!n) return std::nullopt;
+    if (!n->Negative || n->Magnitude == 0) {
+        if (Max < 0 || n->Magnitude > uint64_t(Max)) return std::nullopt;
+        return int64_t(n->Magnitude);
+    }
+    // -Min without overflowing: the magnitude of Min is -(Min + 1) + 1.
+    if (Min >= 0 || n->Magnitude - 1 > uint64_t(-(Min + 1))) return std::nullopt;
+    return -int64_t(n->Magnitude - 1) - 1;
+}
+
+std::optional<uint64_t> ParseUnsigned(QStringView Text, uint64_t Max) {
+    const std::optional<TParsedNumber> n = ParseNumberText(Text);
+    if (!n || (n->Negative && n->Magnitude != 0) || n->Magnitude > Max) return std::nullopt;
+    return n->Magnitude;
+}
+
+std::optional<int32_t> ParseInteger(const QByteArray &Text) {
+    const QString text = QString::fromLatin1(Text);
+    const std::optional<TParsedNumber> n = ParseNumberText(text);
+    if (!n) return std::nullopt;
+    if (n->Hex) {
+        if (n->Magnitude > 0xFFFFFFFFu) return std::nullopt;
+        const auto value = uint32_t(n->Magnitude); // may fill all 32 bits
+        return int32_t(n->Negative ? 0u - value : value);
+    }
+    const std::optional<int64_t> v = ParseSigned(text, INT32_MIN, INT32_MAX);
+    if (!v) return std::nullopt;
+    return int32_t(*v);
 }

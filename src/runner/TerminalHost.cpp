@@ -6,42 +6,51 @@
 
 TTerminalHost::TTerminalHost(std::FILE *In, std::FILE *Out, std::FILE *Err)
     : FIn(In), FOut(Out), FErr(Err), FOutIsTerminal(isatty(fileno(Out))),
-      FInIsTerminal(isatty(fileno(In))) {}
+      FInIsTerminal(isatty(fileno(In))) {
+    FConsole.SetObserver(this);
+}
+
+TTerminalHost::~TTerminalHost() {
+    FConsole.SetObserver(nullptr);
+}
+
+void TTerminalHost::SetMachine(TGameMachine *Machine) {
+    FMachine = Machine;
+    if (!Machine) {
+        FConsole.OnCharacter = nullptr;
+        FConsole.OnCommand = nullptr;
+        return;
+    }
+    FConsole.OnCharacter = [Machine](char &Key) { Machine->KonsoleCharacter(Key); };
+    FConsole.OnCommand = [Machine](const QString &cmd, const QString &params) {
+        Machine->KonsoleCommand(cmd, params);
+    };
+}
 
 void TTerminalHost::Out(const QString &S) {
     const QByteArray bytes = S.toLatin1();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), FOut);
-    if (!bytes.isEmpty()) FAtLineStart = bytes.endsWith('\n');
 }
 
-void TTerminalHost::ConsoleWrite(const QString &S) {
-    FBuffer.Write(S);
-    if (S.size() == 1) {
-        switch (S.at(0).unicode()) {
-        case 0x08: Out(FOutIsTerminal ? QStringLiteral("\b \b") : QStringLiteral("\b")); return;
-        case 0x0A:
-        case 0x0D: Out(QStringLiteral("\n")); return;
-        case 0xFF: ConsoleClear(); return;
-        default: break;
-        }
+// The console's changes as terminal output. What the user typed on a
+// terminal is already on it; typed input from a file or pipe is printed, so
+// the output reads as the session did.
+void TTerminalHost::KonsoleEdited(const TKonsoleEdit &Edit) {
+    if (Edit.Typed && FInIsTerminal) return;
+    switch (Edit.Kind) {
+    case TKonsoleEdit::ekAppend: Out(Edit.Text); break;
+    case TKonsoleEdit::ekNewLine: Out(QStringLiteral("\n")); break;
+    case TKonsoleEdit::ekRemoveLast:
+        Out(FOutIsTerminal ? QStringLiteral("\b \b") : QStringLiteral("\b"));
+        break;
+    case TKonsoleEdit::ekClear:
+        if (FOutIsTerminal) Out(QStringLiteral("\x1b[H\x1b[2J"));
+        break;
+    case TKonsoleEdit::ekReset:
+        if (FPrintRestoredText) Out(Edit.Text);
+        break;
+    case TKonsoleEdit::ekDropTop: break;
     }
-    Out(S);
-}
-
-void TTerminalHost::ConsoleWriteLn(const QString &S) {
-    FBuffer.WriteLn(S);
-    Out((FAtLineStart ? QString() : QStringLiteral("\n")) + S);
-}
-
-void TTerminalHost::ConsoleClear() {
-    FBuffer.Clear();
-    if (FOutIsTerminal) Out(QStringLiteral("\x1b[H\x1b[2J"));
-    FAtLineStart = true;
-}
-
-void TTerminalHost::SetConsoleText(const QString &Text) {
-    FBuffer.SetText(Text);
-    if (FPrintRestoredText) Out(Text);
 }
 
 void TTerminalHost::ScenarioConsoleLine(const QString &Line) {
@@ -58,28 +67,28 @@ void TTerminalHost::EndInput() {
     if (FMachine) FMachine->MOS6502().SetRunning(false);
 }
 
-void TTerminalHost::KeyWanted() {
-    if (!FMachine || FInputEnded) return;
-    std::fflush(FOut);
-    if (FMode == kmCommand) {
-        // One line of input is one command line.
+// In command mode one line of input is one command line; otherwise one
+// character is one key.
+bool TTerminalHost::ReadInput() {
+    if (FConsole.Mode() == kmCommand) {
         QByteArray line;
         int c;
         while ((c = std::fgetc(FIn)) != EOF && c != '\n')
             line.append(char(c));
-        if (c == EOF && line.isEmpty()) return EndInput();
+        if (c == EOF && line.isEmpty()) return false;
         if (line.endsWith('\r')) line.chop(1);
-        const QString text = QString::fromLatin1(line);
-        if (!FInIsTerminal) ConsoleWrite(text); // the typed line stays on the console
-        const qsizetype space = text.indexOf(QLatin1Char(' '));
-        FMachine->KonsoleCommand(space < 0 ? text : text.left(space),
-                                 space < 0 ? QString() : text.mid(space + 1));
-        return;
+        FConsole.TypeAhead(line + '\r');
+        return true;
     }
     const int c = std::fgetc(FIn);
-    if (c == EOF) return EndInput();
-    char key = char(c);
-    if (FCaps && key >= 'a' && key <= 'z') key = char(key - 0x20);
-    FMachine->KonsoleCharacter(key);
-    if (FMode == kmEcho && !FInIsTerminal) ConsoleWrite(QString(QChar(uchar(key))));
+    if (c == EOF) return false;
+    FConsole.TypeAhead(QByteArray(1, char(c)));
+    return true;
+}
+
+void TTerminalHost::KeyWanted() {
+    if (!FMachine || FInputEnded) return;
+    std::fflush(FOut);
+    if (FConsole.QueuedKeys() == 0 && !ReadInput()) return EndInput();
+    FConsole.FeedKey();
 }

@@ -1,33 +1,28 @@
-// The game machine's screen on a terminal: console output to stdout, keys and
-// command lines from stdin, everything else kept in fields.
+// The game machine's screen on a terminal: the console model printed to
+// stdout as it changes, keys and command lines read from stdin when the
+// program asks for them, everything else kept in fields.
 #pragma once
 
-#include "KonsoleBuffer.h"
+#include "KonsoleModel.h"
 #include "MachineHost.h"
 
 #include <cstdio>
 
 class TGameMachine;
 
-class TTerminalHost : public IMachineHost {
+class TTerminalHost : public IMachineHost, private IKonsoleObserver {
 public:
     TTerminalHost(std::FILE *In, std::FILE *Out, std::FILE *Err);
-    void SetMachine(TGameMachine *Machine) { FMachine = Machine; }
+    ~TTerminalHost() override;
+    // The console's keys and command lines go to Machine.
+    void SetMachine(TGameMachine *Machine);
     // Input ran out while the program waited for a key.
     bool InputEnded() const { return FInputEnded; }
     void Flush() { std::fflush(FOut); }
     // Whether a restored console text (a loaded save state) is printed.
     void SetPrintRestoredText(bool On) { FPrintRestoredText = On; }
 
-    void ConsoleWrite(const QString &S) override;
-    void ConsoleWriteLn(const QString &S) override;
-    void ConsoleClear() override;
-    QString ConsoleText() const override { return FBuffer.Text(); }
-    void SetConsoleText(const QString &Text) override;
-    TKonsoleMode ConsoleMode() const override { return FMode; }
-    void SetConsoleMode(TKonsoleMode Mode) override { FMode = Mode; }
-    bool EnforceCaps() const override { return FCaps; }
-    void SetEnforceCaps(bool On) override { FCaps = On; }
+    TKonsoleModel &Console() override { return FConsole; }
 
     void SetStatus(const QString &) override {}
     void SetCardName(const QString &) override {}
@@ -36,13 +31,10 @@ public:
     void ShowAddress(uint16_t Address) override { FViewAddress = uint16_t(Address & 0xFFF0); }
     uint16_t ViewAddress() const override { return FViewAddress; }
 
-    int TimerInterval() const override { return FInterval; }
-    void SetTimerInterval(int Ms) override { FInterval = Ms; }
     bool UpdateCycle() const override { return FUpdateCycle; }
     void SetUpdateCycle(bool On) override { FUpdateCycle = On; }
     bool UpdateReg() const override { return FUpdateReg; }
     void SetUpdateReg(bool On) override { FUpdateReg = On; }
-    void StopTimer() override {}
 
     void ShowSegmentDisplay() override {}
     void SetSegmentDigit(int, uint8_t) override {}
@@ -55,7 +47,9 @@ public:
     void KeyWanted() override;
 
 private:
+    void KonsoleEdited(const TKonsoleEdit &Edit) override;
     void Out(const QString &S);
+    bool ReadInput();
     void EndInput();
 
     std::FILE *FIn;
@@ -64,14 +58,10 @@ private:
     bool FOutIsTerminal;
     bool FInIsTerminal;
     TGameMachine *FMachine = nullptr;
-    TKonsoleBuffer FBuffer;
-    bool FAtLineStart = true;
+    TKonsoleModel FConsole;
     bool FInputEnded = false;
     bool FPrintRestoredText = true;
-    TKonsoleMode FMode = kmRaw;
-    bool FCaps = false;
     uint16_t FViewAddress = 0;
-    int FInterval = 25;
     bool FUpdateCycle = true;
     bool FUpdateReg = true;
 };

@@ -1,4 +1,5 @@
 // vantrel-run: the game machine without windows.
+#include "FileKind.h"
 #include "GameMachine.h"
 #include "ParseNumber.h"
 #include "Resources.h"
@@ -20,63 +21,42 @@ struct RunError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Exit codes.
+constexpr int ExitEnded = 0;      // the program ended, or input ran out while it waited
+constexpr int ExitError = 1;      // bad options, or a file that cannot be run
+constexpr int ExitCycleLimit = 2; // --max-cycles stopped the program
+
 uint64_t Number(const QCommandLineParser &p, const QString &option, uint64_t max) {
     const QString text = p.value(option);
-    const std::optional<int32_t> v = ParseInteger(text.toLatin1());
-    bool ok = false;
-    const qulonglong big = text.toULongLong(&ok);
-    const uint64_t value = ok ? big : (v && *v >= 0 ? uint64_t(*v) : UINT64_MAX);
-    if (value > max)
+    const std::optional<uint64_t> value = ParseUnsigned(text, max);
+    if (!value)
         throw RunError(QStringLiteral("--%1: \"%2\" is not a number from 0 to %3")
                            .arg(option, text)
                            .arg(max)
                            .toStdString());
-    return value;
+    return *value;
 }
 
-QByteArray ReadWholeFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RunError(
-            QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());
-    return file.readAll();
-}
-
-// Loads the program file by its kind; returns false when nothing is to run.
+// Loads the program file by its kind (FileKind.h).
 void LoadProgram(TGameMachine &m, const QString &file, const QCommandLineParser &p) {
-    T6502 &cpu = m.MOS6502();
-    const QString kind = file.right(4);
-    if (kind == QLatin1String(".sav")) {
-        m.LoadState(file);
-    } else if (kind == QLatin1String(".kmc") || kind == QLatin1String(".smc")) {
+    switch (FileKindOf(file)) {
+    case fkSaveState: m.LoadState(file); break;
+    case fkCard:
+    case fkScenarioCard:
         if (!QFileInfo::exists(file))
             throw RunError(QStringLiteral("no card \"%1\"").arg(file).toStdString());
         m.SwitchCard(file, file);
-        if (m.Memcard().FindBlock(26) == 0)
+        if (m.Memcard().FindBlock(btBootable) == 0)
             throw RunError(
                 QStringLiteral("the card \"%1\" has no bootable block").arg(file).toStdString());
         m.BootFromCard();
-    } else {
-        QByteArray data = ReadWholeFile(file);
-        uint16_t load;
-        if (kind == QLatin1String(".prg")) {
-            if (data.size() < 2)
-                throw RunError(
-                    QStringLiteral("\"%1\" has no load address").arg(file).toStdString());
-            load = uint16_t(uint8_t(data[0]) | uint8_t(data[1]) << 8);
-            data.remove(0, 2);
-        } else {
-            load = uint16_t(Number(p, QStringLiteral("load"), 0xFFFF));
-        }
-        QBuffer stream(&data);
-        stream.open(QIODevice::ReadOnly);
-        cpu.Binding()->LoadAt(stream, load);
-        cpu.SetVectorIRQ(MemoryMap::Halt); // BRK ends the program
-        cpu.SetVectorRST(load);
-        cpu.Reset();
+        break;
+    default:
+        m.LoadProgramFile(file, uint16_t(Number(p, QStringLiteral("load"), 0xFFFF)));
+        break;
     }
     if (p.isSet(QStringLiteral("start")))
-        cpu.SetRegPC(uint16_t(Number(p, QStringLiteral("start"), 0xFFFF)));
+        m.MOS6502().SetRegPC(uint16_t(Number(p, QStringLiteral("start"), 0xFFFF)));
 }
 
 int Run(QCoreApplication &app) {
@@ -90,7 +70,10 @@ int Run(QCoreApplication &app) {
         "Console output goes to stdout; stdin feeds keys, or whole lines in command mode.\n"
         "The run ends at the halt call (or BRK), when input ends while the program waits\n"
         "for a key, at --max-cycles, or with --until-loop at an instruction that jumps to\n"
-        "itself. Numbers are decimal, $hex or 0xhex."));
+        "itself. Numbers are decimal, $hex or 0xhex.\n"
+        "Exit codes: 0 the program ended (halt, BRK, --until-loop, or input ran out while\n"
+        "it waited for a key); 1 an error (bad options, a file that cannot be run);\n"
+        "2 --max-cycles stopped the program."));
     p.addHelpOption();
     p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program to run."),
                             QStringLiteral("[FILE]"));
@@ -114,7 +97,7 @@ int Run(QCoreApplication &app) {
     if (!p.parse(app.arguments())) throw RunError(p.errorText().toStdString());
     if (p.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(p.helpText()), stdout);
-        return 0;
+        return ExitEnded;
     }
     const QStringList files = p.positionalArguments();
     const bool basic = p.isSet(QStringLiteral("basic"));
@@ -129,7 +112,7 @@ int Run(QCoreApplication &app) {
     const bool untilLoop = p.isSet(QStringLiteral("until-loop"));
 
     TTerminalHost host(stdin, stdout, stderr);
-    TGameMachine machine(host);
+    TGameMachine machine(*GetM6502(), host);
     host.SetMachine(&machine);
     machine.InitMachine();
     machine.SetBasicImage(Resource(QStringLiteral("BASIC")));
@@ -147,12 +130,14 @@ int Run(QCoreApplication &app) {
 
     T6502 &cpu = machine.MOS6502();
     TM6502 &binding = *cpu.Binding();
-    machine.SetRunningFlag(true);
-    cpu.SetRunning(true);
-    QElapsedTimer clock;
-    clock.start();
-    const uint64_t instructions = binding.RunFor(cpu.Core(), maxCycles, untilLoop);
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    TMachineClock &clock = machine.Clock();
+    const uint64_t startCycles = binding.CycleCount(cpu.Core());
+    clock.SetRunning(true);
+    QElapsedTimer wall;
+    wall.start();
+    const uint64_t instructions = clock.RunHeadless(maxCycles, untilLoop);
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    const bool cutOff = clock.Running() && binding.CycleCount(cpu.Core()) - startCycles >= maxCycles;
     host.Flush();
     if (p.isSet(QStringLiteral("stats"))) {
         const uint64_t cycles = binding.CycleCount(cpu.Core());
@@ -161,7 +146,7 @@ int Run(QCoreApplication &app) {
                      seconds > 0 ? double(cycles) / seconds / 1e6 : 0.0, unsigned(cpu.RegPC()));
     }
     machine.Memcard().SetActive(false); // writes the card; reports a failure
-    return 0;
+    return cutOff ? ExitCycleLimit : ExitEnded;
 }
 
 } // namespace
@@ -169,7 +154,7 @@ int Run(QCoreApplication &app) {
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vantrel-run"));
-    int status = 1;
+    int status = ExitError;
     try {
         status = Run(app);
     } catch (const std::exception &e) {

@@ -33,19 +33,17 @@ int Make(const QString &ImagePath, const QString &OutPath) {
     std::FILE *out = std::fopen("/dev/null", "w");
     if (!in || !out) throw std::runtime_error("cannot open the dialogue streams");
     TTerminalHost host(in, out, stderr);
-    TGameMachine machine(host);
+    TGameMachine machine(*GetM6502(), host);
     host.SetMachine(&machine);
     machine.InitMachine();
     machine.SetBasicImage(ReadFile(ImagePath));
     machine.LoadBasic();
-    T6502 &cpu = machine.MOS6502();
-    machine.SetRunningFlag(true);
-    cpu.SetRunning(true);
-    cpu.Binding()->RunFor(cpu.Core(), CycleLimit, false);
+    machine.Clock().SetRunning(true);
+    machine.Clock().RunHeadless(CycleLimit);
     std::fclose(in);
     std::fclose(out);
 
-    const QString text = host.ConsoleText();
+    const QString text = host.Console().Text();
     const auto fail = [&text](const char *why) {
         std::fprintf(stderr, "vantrel-mksandbox: %s. The console shows:\n%s\n", why,
                      text.toLocal8Bit().constData());
@@ -53,11 +51,11 @@ int Make(const QString &ImagePath, const QString &OutPath) {
     };
     if (!host.InputEnded()) return fail("BASIC did not wait for a key after its dialogue");
     if (LastLine(text) != QLatin1String("Ready")) return fail("the dialogue did not end at Ready");
-    if (!host.EnforceCaps()) return fail("BASIC did not switch upper-case input on");
+    if (!host.Console().EnforceCaps()) return fail("BASIC did not switch upper-case input on");
 
     TSaveState state = machine.CaptureState();
     state.ViewAddress = 0;
-    state.Interval = 25;
+    state.Interval = TMachineClock::IntervalOf(spRealtime);
     state.UpdateCycle = true;
     state.UpdateReg = true;
     state.EnforceCaps = true;

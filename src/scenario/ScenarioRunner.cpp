@@ -1,11 +1,9 @@
 #include "ScenarioRunner.h"
 
 #include "AtomicFile.h"
-#include "RealtimePacer.h"
+#include "ProgramBlock.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,41 +13,19 @@
 
 using namespace ScenarioMap;
 
-namespace {
-// Steps between two looks at the clock while only the scenario core runs.
-constexpr int BatchSteps = 64;
 
-// A read-only stream over a copy of Data from byte Offset.
-class TBytesStream {
-public:
-    TBytesStream(const QByteArray &Data, qsizetype Offset) : FData(Data) {
-        FBuffer.setBuffer(&FData);
-        FBuffer.open(QIODevice::ReadOnly);
-        FBuffer.seek(std::min(Offset, FData.size()));
-    }
-    QIODevice &Device() { return FBuffer; }
-
-private:
-    QByteArray FData;
-    QBuffer FBuffer;
-};
-} // namespace
-
-TScenarioRunner::TScenarioRunner(IScenarioHost &Host, QObject *parent)
-    : QObject(parent), FHost(Host) {
-    // Core 1 of the shared binding: the game machine made the second slot.
-    FCpu.SetCores(2);
-    FCpu.SetCore(1);
+TScenarioRunner::TScenarioRunner(TMachineClock &Clock, IScenarioHost &Host, QObject *parent)
+    : QObject(parent), FClock(Clock), FHost(Host), FCpu(Clock.Binding(), csScenario) {
     FCpu.SetOnWrite(
         [this](TM6502 *, uint16_t addr, uint8_t data) { return MOS6502Write(addr, data); });
     FCpu.SetOnCall([this](TM6502 *, uint16_t addr, uint8_t) { return MOS6502Call(addr); });
     FMemcard.SetFilename(DefaultCard);
     FMemcard.SetBlocksize(DefaultBlocksize);
-    connect(&FTimer, &QTimer::timeout, this, &TScenarioRunner::CPUTimerTimer);
 
     FActive = false;
     FCpu.SetRunning(true);
     FCpu.SetRunning(false); // the run flag in the binding is off
+    FClock.SetScenarioCore(&FCpu);
     FHost.ConsoleClear();
     for (uint16_t a : {uint16_t(GameSpeed + 1), VectorNMI, uint16_t(VectorNMI + 1), VectorRST,
                        uint16_t(VectorRST + 1), VectorIRQ, uint16_t(VectorIRQ + 1)})
@@ -59,35 +35,27 @@ TScenarioRunner::TScenarioRunner(IScenarioHost &Host, QObject *parent)
 }
 
 TScenarioRunner::~TScenarioRunner() {
-    FTimer.stop();
-    ++FLoopId;
     if (FCpu.Running()) FCpu.SetRunning(false);
+    FClock.SetScenarioCore(nullptr);
     // The binding outlives the component: leave no handler pointing here.
     FCpu.SetOnWrite({});
     FCpu.SetOnCall({});
-    FCpu.SetOnCycle({});
-}
-
-void TScenarioRunner::SetOnCycle(TNotifyEvent Handler) {
-    if (!Handler && !FOnCycle) return;
-    FOnCycle = std::move(Handler);
-    if (FOnCycle)
-        FCpu.SetOnCycle([this](T6502 *Sender) {
-            if (FOnCycle) FOnCycle(Sender);
-        });
-    else
-        FCpu.SetOnCycle({});
 }
 
 // Starting and stopping ------------------------------------------------------
 
+void TScenarioRunner::SetActive(bool On) {
+    if (On == FActive) return;
+    FActive = On;
+    emit ActiveChanged(On);
+}
+
 void TScenarioRunner::StopScenario() {
     if (FActive) {
-        FActive = false;
-        FTimer.stop();
         FCpu.SetRunning(false);
+        FClock.DriveScenario(sdOff);
+        SetActive(false);
     }
-    ++FLoopId;
     FMemcard.SetActive(false);
 }
 
@@ -99,11 +67,9 @@ void TScenarioRunner::StartCard(const QString &FileName) {
     if (block == 0) return;
     FHost.ConsoleClear();
     FMemcard.SetBlockID(quint8(block));
-    const QByteArray &data = FMemcard.Block;
-    const uint16_t load = uint16_t(uint8_t(data.at(0)) | uint8_t(data.at(1)) << 8);
-    TBytesStream stream(data, 2);
-    FCpu.Binding()->LoadBytes(stream.Device(), load, FMemcard.Header.DataSize);
-    Launch(load);
+    const TProgramBlock program = ReadProgramBlock(FMemcard);
+    FCpu.Binding()->WriteString(program.Code, program.Load);
+    Launch(program.Load);
 }
 
 void TScenarioRunner::StartProgram(const QString &FileName) {
@@ -119,96 +85,27 @@ void TScenarioRunner::StartProgram(const QString &FileName) {
         throw EScenarioError(
             QStringLiteral("The card \"%1\" has neither a scenario block nor a free block.")
                 .arg(FMemcard.Filename()));
-    FMemcard.SetBlockID(quint8(block));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EScenarioError(
-            QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-    const QByteArray program = file.readAll();
-    if (program.size() + 2 > FMemcard.Blocksize())
-        throw EScenarioError(QStringLiteral("Not enough space in block!"));
-
-    TBlockHeader &header = FMemcard.Header;
-    header.Title = info.fileName().left(CardTitleMax);
-    header.AppType = atVantrel;
-    header.BlockType = btScenario;
-    header.Reserved = 0;
-    header.DataSize = quint16(program.size());
-    QByteArray &data = FMemcard.Block;
-    data[0] = char(ProgramStart & 0xFF);
-    data[1] = char(ProgramStart >> 8);
-    std::memcpy(data.data() + 2, program.constData(), size_t(program.size()));
-    FMemcard.SaveBlock();
-
-    TBytesStream stream(data, 2);
+    const TProgramBlock program = ReadProgramFile(path, ProgramStart);
+    WriteProgramBlock(FMemcard, block, info.fileName(), btScenario, atVantrel, program);
     FHost.ConsoleClear();
-    FCpu.Binding()->LoadBytes(stream.Device(), ProgramStart, header.DataSize);
-    Launch(ProgramStart);
+    FCpu.Binding()->WriteString(program.Code, program.Load);
+    Launch(program.Load);
 }
 
+// The scenario core starts at Start and runs freely; the game core, stopped
+// now, runs in real time beside it once the scenario starts it.
 void TScenarioRunner::Launch(uint16_t Start) {
     // Shared memory: the game core sees these vectors too.
     FCpu.SetVectorRST(Start);
     FCpu.SetVectorIRQ(EndCall);
     FCpu.Reset();
-    const uint64_t launch = ++FLoopId;
     FHost.ShowRunner();
-    QCoreApplication::processEvents();
-    if (launch != FLoopId) return; // another start took over meanwhile
-    FActive = true;
     FSpeed = LoopSpeed;
     if (GameCPU) GameCPU->SetRunning(false);
-    RunLoop();
-}
-
-// One shared step after another until the scenario core stops, a new start
-// or a GameSpeed write takes over. While the game core runs, the steps are
-// paced at 1 MHz by the game core's cycles; otherwise they run as fast as
-// they can, with pending events processed every few milliseconds.
-void TScenarioRunner::RunLoop() {
-    const uint64_t loop = ++FLoopId;
-    TM6502 &binding = *FCpu.Binding();
+    FClock.SetSpeed(spRealtime);
+    FClock.DriveScenario(sdLoop);
+    SetActive(true);
     FCpu.SetRunning(true);
-    const auto owned = [&] { return loop == FLoopId && FCpu.Running(); };
-    TRealtimePacer pacer;
-    QElapsedTimer events;
-    events.start();
-    bool pacing = false;
-    while (owned()) {
-        if (GameRuns()) {
-            const uint8_t core = GameCPU->Core();
-            if (!pacing) pacer.Start(binding.CycleCount(core));
-            FPacing = pacing = true;
-            const uint64_t target = pacer.Next(binding.CycleCount(core));
-            while (owned() && GameRuns() && binding.CycleCount(core) < target)
-                LoopStep();
-        } else {
-            FPacing = pacing = false;
-            for (int i = 0; i < BatchSteps && owned() && !GameRuns(); ++i)
-                LoopStep();
-        }
-        if (owned() && events.elapsed() >= EventMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            events.restart();
-        }
-    }
-    FPacing = false;
-}
-
-void TScenarioRunner::LoopStep() {
-    FCpu.Binding()->Step();
-    if (FOnCycle) FOnCycle(&FCpu);
-}
-
-void TScenarioRunner::CPUTimerTimer() {
-    if (!FActive) {
-        FTimer.stop();
-        return;
-    }
-    if (!FCpu.Running()) FCpu.SetRunning(true);
-    FCpu.Step();
-    if (FOnCycle) FOnCycle(this);
 }
 
 void TScenarioRunner::KonsoleCharacter(char &Key) {
@@ -253,24 +150,21 @@ int32_t TScenarioRunner::MOS6502Call(uint16_t addr) {
     return result;
 }
 
+// From now on one shared step per tick of GameSpeed milliseconds; a tick
+// every 0 ms never comes, so the scenario stays stopped.
 void TScenarioRunner::ApplyGameSpeed() {
     FSpeed = Word(GameSpeed);
-    FTimer.setInterval(FSpeed);
     FCpu.SetRunning(false);
-    ++FLoopId; // the timer takes over from the blocking loop
-    // A timer with interval 0 never ticks: the scenario stays stopped.
-    if (FSpeed > 0)
-        FTimer.start();
-    else
-        FTimer.stop();
+    FClock.DriveScenario(sdTimer, FSpeed);
 }
 
 void TScenarioRunner::EndScenario() {
     FHost.ConsoleWriteLn(QStringLiteral("Scenario ended."));
-    FActive = false;
     FCpu.SetRunning(false);
+    FClock.DriveScenario(sdOff);
     FCpu.PopByte(); // with the call's two bytes, the three a BRK pushes
     FMemcard.SetActive(false);
+    SetActive(false);
 }
 
 // Scenario calls -------------------------------------------------------------
@@ -321,11 +215,14 @@ void TScenarioRunner::LoadBlock(const QString &Title, bool Into) {
         return;
     }
     FMemcard.SetBlockID(quint8(index + 1));
-    TBytesStream stream(FMemcard.Block, 0);
-    if (Into)
-        FCpu.Binding()->LoadBytes(stream.Device(), Word(MemAddr), FMemcard.Header.DataSize);
-    else
-        FCpu.Binding()->LoadPRG(stream.Device());
+    const QByteArray &data = FMemcard.Block;
+    if (Into) {
+        FCpu.Binding()->WriteString(data.left(FMemcard.Header.DataSize), Word(MemAddr));
+    } else {
+        // A program: its load address, then the rest of the block.
+        const uint16_t load = uint16_t(uint8_t(data.at(0)) | uint8_t(data.at(1)) << 8);
+        FCpu.Binding()->WriteString(data.mid(2), load);
+    }
     Update();
 }
 

@@ -3,6 +3,8 @@
 // Close() (or destruction) and on Format().
 #pragma once
 
+#include "MachineContract.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -12,20 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-// Block type codes (directory record field BlockType).
-inline constexpr quint8 btFreeSpace = 0;
-inline constexpr quint8 btAnsiString = 8;
-inline constexpr quint8 btBootable = 26;
-inline constexpr quint8 btProgram = 27;
-inline constexpr quint8 btScenario = 28;
-inline constexpr quint8 btBasic = 250;
-inline constexpr quint8 btUnknown = 255;
-
-// Application type codes (directory record field AppType).
-inline constexpr quint8 atVantrel = 66;          // 'B'
-inline constexpr quint8 atCardwright = 81;       // 'Q'
-inline constexpr quint8 atVantrelCompiler = 101; // 'e'
-inline constexpr quint8 atCFFA1 = 207;
+// Block and application type codes: see MachineContract.h.
 
 // Card header flag bits.
 inline constexpr quint8 cfEncrypted = 0x01;

@@ -6,7 +6,6 @@
 #include "CurrentDirFixture.h"
 #include "EditorForm.h"
 #include "ErrorBox.h"
-#include "FileIcons.h"
 #include "Icons.h"
 #include "Konsole.h"
 #include "M6502.h"

@@ -345,7 +345,7 @@ void TstGameMachine::unknownCallTrapContinuesAtIrqVector() {
 }
 
 void TstGameMachine::gameApiShowMemory() {
-    F.PokeWord(ScenarioViewAddress, 0x1234);
+    F.PokeWord(ScenarioMap::MonitorAddress, 0x1234);
     const int refreshes = F.Host->Refreshes;
     F.Machine->GameAPICall(0x10);
     QCOMPARE(F.Host->View, uint16_t(0x1234));
@@ -356,7 +356,7 @@ void TstGameMachine::gameApiSetMemcard() {
     F.Machine->Memcard().SetActive(true); // the default card, open
     QVERIFY(QFile::exists("Cards/CFFA1.kmc"));
     F.Poke(0xF100, QByteArray("C:\\Games\\Sub\\Quest.kmc\0", 23));
-    F.PokeWord(ScenarioCardName, 0xF100);
+    F.PokeWord(ScenarioMap::ArgPointer, 0xF100);
 
     F.Machine->GameAPICall(0x80);
 

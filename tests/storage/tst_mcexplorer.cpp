@@ -1,11 +1,11 @@
 // The memory card explorer on temporary cards: the icon view, import, export,
 // delete, properties, new cards, the binary viewer and bad card files.
 #include "BinaryViewForm.h"
-#include "BlockIcons.h"
+#include "BlockImages.h"
 #include "BlockPropForm.h"
 #include "CardTestUtil.h"
 #include "ErrorBox.h"
-#include "FileIcons.h"
+#include "Icons.h"
 #include "LazMemcard.h"
 #include "MCExplorer.h"
 #include "NewCardForm.h"

@@ -5,6 +5,8 @@
 // Program blocks (types 26, 27, 28) get the load address in front of the file;
 // other types store the file as it is and take an empty LOADADDR.
 #include "MemCard.h"
+#include "ParseNumber.h"
+#include "ProgramBlock.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,16 +28,10 @@ struct TBlockSpec {
     throw std::runtime_error(Message.toStdString());
 }
 
-bool IsProgram(quint8 Type) {
-    return Type == btBootable || Type == btProgram || Type == btScenario;
-}
-
-uint ParseNumber(const QString &Text, const QString &What, uint Max) {
-    bool ok = false;
-    const uint v =
-        Text.startsWith(QLatin1Char('$')) ? Text.mid(1).toUInt(&ok, 16) : Text.toUInt(&ok, 0);
-    if (!ok || v > Max) Fail(QStringLiteral("bad %1: \"%2\"").arg(What, Text));
-    return v;
+uint Number(const QString &Text, const QString &What, uint Max) {
+    const std::optional<uint64_t> v = ParseUnsigned(Text, Max);
+    if (!v) Fail(QStringLiteral("bad %1: \"%2\"").arg(What, Text));
+    return uint(*v);
 }
 
 TBlockSpec ParseBlock(const QString &Arg) {
@@ -43,15 +39,15 @@ TBlockSpec ParseBlock(const QString &Arg) {
     if (parts.size() < 4)
         Fail(QStringLiteral("--block wants TYPE:TITLE:LOADADDR:FILE, got \"%1\"").arg(Arg));
     TBlockSpec b;
-    b.Type = quint8(ParseNumber(parts.at(0), QStringLiteral("block type"), 255));
+    b.Type = quint8(Number(parts.at(0), QStringLiteral("block type"), 255));
     b.Title = parts.at(1);
     b.File = parts.mid(3).join(QLatin1Char(':'));
     if (b.Title.isEmpty() || b.Title.size() > CardTitleMax)
         Fail(QStringLiteral("title \"%1\" must have 1 to %2 characters")
                  .arg(b.Title)
                  .arg(CardTitleMax));
-    if (IsProgram(b.Type))
-        b.Load = int(ParseNumber(parts.at(2), QStringLiteral("load address"), 0xFFFF));
+    if (IsProgramType(b.Type))
+        b.Load = int(Number(parts.at(2), QStringLiteral("load address"), 0xFFFF));
     else if (!parts.at(2).isEmpty())
         Fail(QStringLiteral("block type %1 takes no load address").arg(b.Type));
     return b;
@@ -114,7 +110,7 @@ int main(int argc, char **argv) {
             const bool hasValue = i + 1 < args.size();
             if (a == QLatin1String("--block-size") && hasValue) {
                 blockSize = int(
-                    ParseNumber(args.at(++i), QStringLiteral("block size"), 255 * CardSizeUnit));
+                    Number(args.at(++i), QStringLiteral("block size"), 255 * CardSizeUnit));
                 if (blockSize < CardSizeUnit || blockSize % CardSizeUnit)
                     Fail(QStringLiteral("block size must be a multiple of 512 from 512 to %1")
                              .arg(255 * CardSizeUnit));

@@ -2,10 +2,10 @@
 
 #include "AtomicFile.h"
 #include "BinaryViewForm.h"
-#include "BlockIcons.h"
+#include "BlockImages.h"
 #include "BlockPropForm.h"
 #include "ErrorBox.h"
-#include "FileIcons.h"
+#include "Icons.h"
 #include "NewCardForm.h"
 
 #include <QAction>
@@ -37,6 +37,17 @@ std::runtime_error Error(const QString &Message) {
 }
 
 } // namespace
+
+int BlockImageIndex(const QString &Title, quint8 BlockType) {
+    if (Title == QLatin1String("NONAME")) return biBlank;
+    switch (BlockType) {
+    case btBootable: return biBootable;
+    case btProgram: return biProgram;
+    case btScenario: return biScenario;
+    case btBasic: return biCFFA1;
+    default: return biOther;
+    }
+}
 
 int CardTreeImage(const QString &Name, bool Folder) {
     if (Folder) return fiFolder;

@@ -6,7 +6,6 @@
 #include "MachineHost.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -31,13 +30,12 @@ class TSimForm : public QMainWindow, public IMachineHost {
     Q_OBJECT
 
 public:
-    static constexpr int RealtimeInterval = 25;
-
     // Arguments: the program's command line (without the program name).
     explicit TSimForm(const QStringList &Arguments = {}, QWidget *parent = nullptr);
     ~TSimForm() override;
 
     TGameMachine &Machine() { return FMachine; }
+    TMachineClock &Clock() { return FMachine.Clock(); }
     T6502 &MOS6502() { return FMachine.MOS6502(); }
     TLazMemcard &Memcard() { return FMachine.Memcard(); }
     void SetMonitor(TMonitorForm *Monitor);
@@ -56,7 +54,6 @@ public:
     QSplitter *Splitter;
     QToolBar *ToolBar;
     QLabel *StatusPanels[3];
-    QTimer CPUTimer;
     QAction *NewBtn, *OpenBtn, *SaveBtn, *PlayBtn, *StopBtn, *EditorBtn;
     QMenu *FileMenu, *GameMenu, *SpeedMenu, *MemoryMenu, *LoadBinMenu, *MemOptMenu, *BasicMenu,
         *DevicesMenu, *HelpMenu;
@@ -72,17 +69,14 @@ public:
     QActionGroup *SpeedGroup;
     TSegDisplayDevice *SegDisplay() const { return FSegDisplay; }
 
-    // Run control.
-    void SetSpeed(int Interval);
+    // Run control: the machine clock runs the cores; the window follows it.
+    void SetSpeed(TSpeed Speed);
     void RealtimeMenuClick();
     void PlayBtnClick();
     void StopBtnClick();
-    void CPUTimerTimer();
-    void CPUTimerStopTimer();
     void MOS6502Cycle();
     void ShowRegisters();
     QString RegisterLine() const;
-    bool InRealtimeLoop() const { return FInRealtime; }
 
     void AboutMenuClick();
     void LoadKrnlMenuClick();
@@ -102,27 +96,16 @@ public:
     void SaveGame(const QString &FileName);
 
     // IMachineHost.
-    void ConsoleWrite(const QString &S) override;
-    void ConsoleWriteLn(const QString &S) override;
-    void ConsoleClear() override;
-    QString ConsoleText() const override;
-    void SetConsoleText(const QString &Text) override;
-    TKonsoleMode ConsoleMode() const override;
-    void SetConsoleMode(TKonsoleMode Mode) override;
-    bool EnforceCaps() const override;
-    void SetEnforceCaps(bool On) override;
+    TKonsoleModel &Console() override;
     void SetStatus(const QString &Text) override;
     void SetCardName(const QString &Name) override;
     void RefreshViewer() override;
     void ShowAddress(uint16_t Address) override;
     uint16_t ViewAddress() const override;
-    int TimerInterval() const override { return CPUTimer.interval(); }
-    void SetTimerInterval(int Ms) override;
     bool UpdateCycle() const override;
     void SetUpdateCycle(bool On) override;
     bool UpdateReg() const override;
     void SetUpdateReg(bool On) override;
-    void StopTimer() override;
     void ShowSegmentDisplay() override;
     void SetSegmentDigit(int Digit, uint8_t Value) override;
     void DevicesChanged() override;
@@ -149,8 +132,10 @@ private:
     QAction *ViewItem(QMenu *Menu, const QString &Caption, std::function<uint16_t()> Address);
     void FormShow();
     void FormActivate();
-    void RunRealtime();
-    void RealtimeRefresh(bool Force);
+    void ShowSpeed(TSpeed Speed);
+    void UpdateRunControls();
+    void SetPlayAllowed(bool On);
+    void ScenarioActiveChanged(bool Active);
 
     TGameMachine FMachine;
     QPointer<TMonitorForm> FMonitor;
@@ -164,6 +149,5 @@ private:
     QStringList FArguments;
     bool FShown = false;
     bool FStartPending = false;
-    bool FInRealtime = false;
-    QElapsedTimer FRefreshClock; // paces register and viewer refreshes in real time
+    bool FPlayAllowed = false; // a game is set up: Play may start it
 };

@@ -14,7 +14,8 @@ class TSCRunnerForm : public QWidget, public IScenarioHost {
     Q_OBJECT
 
 public:
-    explicit TSCRunnerForm(QWidget *parent = nullptr);
+    // The runner's core is driven by Clock, which must outlive the window.
+    explicit TSCRunnerForm(TMachineClock &Clock, QWidget *parent = nullptr);
     ~TSCRunnerForm() override;
 
     TKonsole *Konsole;
@@ -30,9 +31,6 @@ public:
     }
     void SetOnUpdate(TScenarioRunner::TNotifyEvent Handler) {
         FRunner->OnUpdate = std::move(Handler);
-    }
-    void SetOnCycle(TScenarioRunner::TNotifyEvent Handler) {
-        FRunner->SetOnCycle(std::move(Handler));
     }
 
     void StartCard(const QString &FileName) { FRunner->StartCard(FileName); }

@@ -7,10 +7,10 @@
 #include "HexText.h"
 #include "HexView.h"
 #include "Icons.h"
+#include "FileKind.h"
 #include "Konsole.h"
 #include "MonitorForm.h"
 #include "NewGameForm.h"
-#include "RealtimePacer.h"
 #include "Resources.h"
 #include "SCRunnerForm.h"
 #include "ScenarioChooser.h"
@@ -34,10 +34,6 @@
 using namespace MemoryMap;
 
 namespace {
-// Real time: refresh period and event period.
-constexpr qint64 RefreshMs = 16;
-constexpr qint64 EventMs = 5;
-
 QAction *CheckItem(QMenu *menu, const QString &caption, bool checked) {
     QAction *a = menu->addAction(caption);
     a->setCheckable(true);
@@ -47,7 +43,7 @@ QAction *CheckItem(QMenu *menu, const QString &caption, bool checked) {
 } // namespace
 
 TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
-    : QMainWindow(parent), FMachine(*this), FArguments(Arguments) {
+    : QMainWindow(parent), FMachine(*GetM6502(), *this), FArguments(Arguments) {
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1150, 464);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -79,8 +75,11 @@ TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
     connect(EditorMenu, &QAction::triggered, this, &TSimForm::EditorMenuClick);
     connect(EditorBtn, &QAction::triggered, this, &TSimForm::EditorMenuClick);
 
-    CPUTimer.setInterval(1000);
-    connect(&CPUTimer, &QTimer::timeout, this, &TSimForm::CPUTimerTimer);
+    TMachineClock &clock = FMachine.Clock();
+    connect(&clock, &TMachineClock::RunningChanged, this, &TSimForm::UpdateRunControls);
+    connect(&clock, &TMachineClock::SpeedChanged, this, &TSimForm::ShowSpeed);
+    connect(&clock, &TMachineClock::Refresh, this, &TSimForm::MOS6502Cycle);
+    ShowSpeed(clock.Speed());
 
     // FormCreate
     FMachine.InitMachine();
@@ -95,7 +94,6 @@ void TSimForm::SetMonitor(TMonitorForm *Monitor) {
 }
 
 TSimForm::~TSimForm() {
-    CPUTimer.stop();
     MOS6502().SetRunning(false);
 }
 
@@ -123,23 +121,17 @@ void TSimForm::BuildMenus() {
     const struct {
         QAction **item;
         const char *caption;
-        int interval;
-    } speeds[] = {
-        {&VerySlowMenu, "&Very Slow", 1000}, {&SlowMenu, "&Slow", 500},
-        {&NormalMenu, "&Normal", 250},       {&FastMenu, "&Fast", 100},
-        {&UltraMenu, "&Ultra Fast", 50},     {&RealtimeMenu, "&Real-time", RealtimeInterval}};
+        TSpeed speed;
+    } speeds[] = {{&VerySlowMenu, "&Very Slow", spVerySlow}, {&SlowMenu, "&Slow", spSlow},
+                  {&NormalMenu, "&Normal", spNormal},        {&FastMenu, "&Fast", spFast},
+                  {&UltraMenu, "&Ultra Fast", spUltra},      {&RealtimeMenu, "&Real-time", spRealtime}};
     for (const auto &s : speeds) {
         QAction *a = CheckItem(SpeedMenu, QString::fromLatin1(s.caption), false);
-        a->setData(s.interval);
+        a->setData(int(s.speed));
         SpeedGroup->addAction(a);
         *s.item = a;
-        const int interval = s.interval;
-        connect(a, &QAction::triggered, this, [this, interval] {
-            if (interval == RealtimeInterval)
-                RealtimeMenuClick();
-            else
-                SetSpeed(interval);
-        });
+        const TSpeed speed = s.speed;
+        connect(a, &QAction::triggered, this, [this, speed] { SetSpeed(speed); });
     }
     GameMenu->addSeparator();
     ResetMenu = GameMenu->addAction(QStringLiteral("&Reset CPU"));
@@ -164,24 +156,27 @@ void TSimForm::BuildMenus() {
     BasicMenu = MemoryMenu->addMenu(QStringLiteral("&BASIC Memory"));
     BasicMenu->setEnabled(false);
     uint8_t *mem = MOS6502().Memory();
-    BasBufMenu = ViewItem(BasicMenu, QStringLiteral("&EhBASIC Buffer"), [] { return 0x0300; });
+    const auto fixed = [](uint16_t Address) { return [Address] { return Address; }; };
+    const auto page = [mem](uint16_t Pointer) { return [mem, Pointer] { return uint16_t(mem[Pointer] << 8); }; };
+    BasBufMenu = ViewItem(BasicMenu, QStringLiteral("&EhBASIC Buffer"), fixed(BasicBuffer));
     MemStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Memory"),
-                            [mem] { return uint16_t(mem[0x7A] << 8); });
+                            page(BasicPointers::MemStartHigh));
     VarsStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Vars"),
-                             [mem] { return uint16_t(mem[0x7B] << 8); });
+                             page(BasicPointers::VarsStartHigh));
     AryStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Arrays"),
-                            [mem] { return uint16_t(mem[0x80] << 8); });
+                            page(BasicPointers::AryStartHigh));
     StrStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Strings"),
-                            [mem] { return uint16_t(mem[0x82] << 8); });
-    ZPMenu = ViewItem(MemoryMenu, QStringLiteral("&Zero Page"), [] { return 0x0000; });
-    StackMenu = ViewItem(MemoryMenu, QStringLiteral("&Stack"), [] { return 0x0100; });
-    CStackMenu = ViewItem(MemoryMenu, QStringLiteral("&C Stack"), [] { return 0x4F00; });
+                            page(BasicPointers::StrStartHigh));
+    ZPMenu = ViewItem(MemoryMenu, QStringLiteral("&Zero Page"), fixed(ZeroPage));
+    StackMenu = ViewItem(MemoryMenu, QStringLiteral("&Stack"), fixed(StackPage));
+    CStackMenu = ViewItem(MemoryMenu, QStringLiteral("&C Stack"), fixed(CStack));
     ProgMenu = ViewItem(MemoryMenu, QStringLiteral("&Program Code"),
                         [this] { return MOS6502().VectorRST(); });
-    ProgDataMenu = ViewItem(MemoryMenu, QStringLiteral("Program &Data"), [] { return 0x4000; });
-    HeapMenu = ViewItem(MemoryMenu, QStringLiteral("C &Heap Memory"), [] { return 0x3000; });
-    ScDataMenu = ViewItem(MemoryMenu, QStringLiteral("Scenario Program"), [] { return 0xF000; });
-    IOMenu = ViewItem(MemoryMenu, QStringLiteral("Memory Mapped &I/O"), [] { return 0xFF00; });
+    ProgDataMenu = ViewItem(MemoryMenu, QStringLiteral("Program &Data"), fixed(ProgramData));
+    HeapMenu = ViewItem(MemoryMenu, QStringLiteral("C &Heap Memory"), fixed(HeapStart));
+    ScDataMenu = ViewItem(MemoryMenu, QStringLiteral("Scenario Program"),
+                          fixed(ScenarioMap::ProgramStart));
+    IOMenu = ViewItem(MemoryMenu, QStringLiteral("Memory Mapped &I/O"), fixed(IOPage));
 
     DevicesMenu = menuBar()->addMenu(QStringLiteral("&Devices"));
     CFFA1DevMenu = CheckItem(DevicesMenu, QStringLiteral("&CFFA1 Storage"), false);
@@ -258,121 +253,51 @@ void TSimForm::BuildStatusBar() {
 
 // Run control ----------------------------------------------------------------
 
-void TSimForm::SetSpeed(int Interval) {
-    MemOptMenu->setEnabled(true);
-    CPUTimer.setInterval(Interval);
-    if (MOS6502().Running()) MOS6502().SetRunning(false); // also ends the real-time loop
-    if (FMachine.IsRunning()) {
-        CPUTimer.start();
-        MOS6502().SetRunning(true);
-    }
+void TSimForm::SetSpeed(TSpeed Speed) {
+    FMachine.Clock().SetSpeed(Speed);
 }
 
 void TSimForm::RealtimeMenuClick() {
-    MemOptMenu->setEnabled(false);
-    CPUTimer.setInterval(RealtimeInterval);
-    if (FMachine.IsRunning()) RunRealtime();
+    SetSpeed(spRealtime);
+}
+
+// The Speed menu and the option items follow the clock.
+void TSimForm::ShowSpeed(TSpeed Speed) {
+    for (QAction *a : SpeedGroup->actions())
+        if (a->data().toInt() == int(Speed)) a->setChecked(true);
+    MemOptMenu->setEnabled(Speed != spRealtime);
 }
 
 void TSimForm::PlayBtnClick() {
-    PlayBtn->setEnabled(false);
-    StopBtn->setEnabled(true);
     if (FMonitor) FMonitor->show();
-    FMachine.SetRunningFlag(true);
-    CPUTimer.start();
-    if (CPUTimer.interval() == RealtimeInterval)
-        RunRealtime();
-    else
-        MOS6502().SetRunning(true);
+    FMachine.Clock().SetRunning(true);
 }
 
 void TSimForm::StopBtnClick() {
-    StopTimer();
-    FMachine.SetRunningFlag(false);
-    MOS6502().SetRunning(false);
-    StopBtn->setEnabled(false);
-    PlayBtn->setEnabled(true);
+    FMachine.Clock().SetRunning(false);
 }
 
-void TSimForm::CPUTimerTimer() {
-    const bool running = FMachine.IsRunning();
-    if (running && CPUTimer.interval() == RealtimeInterval) return;
-    if (!running) {
-        StopBtn->setEnabled(false);
-        PlayBtn->setEnabled(true);
-        StopTimer();
-        return;
-    }
-    MOS6502().Step();
-    MOS6502Cycle();
+// Play and Stop follow the game core's run state, whoever changed it.
+void TSimForm::UpdateRunControls() {
+    const bool running = FMachine.Clock().Running();
+    PlayBtn->setEnabled(FPlayAllowed && !running);
+    StopBtn->setEnabled(running);
 }
 
-void TSimForm::CPUTimerStopTimer() {
-    if (!FMachine.IsRunning()) {
-        StopBtn->setEnabled(false);
-        PlayBtn->setEnabled(true);
-    }
+void TSimForm::SetPlayAllowed(bool On) {
+    FPlayAllowed = On;
+    UpdateRunControls();
 }
 
-void TSimForm::StopTimer() {
-    CPUTimer.stop();
-    CPUTimerStopTimer();
-}
-
+// After the clock's steps: the register line always, the viewer and the
+// monitor as the options say (in real time they always follow, as often as
+// the clock refreshes).
 void TSimForm::MOS6502Cycle() {
-    if (!StopBtn->isEnabled()) {
-        if (!MOS6502().Running()) return;
-        StopBtn->setEnabled(true); // started by something other than Play
-        PlayBtn->setEnabled(false);
-    }
-    // While a real-time loop (ours or the runner's) paces the cores, the
-    // displays follow at most 60 times a second.
-    if (FInRealtime || (FRunner && FRunner->Runner().Pacing())) {
-        RealtimeRefresh(false);
-        return;
-    }
     ShowRegisters();
-    if (CPUTimer.interval() == RealtimeInterval) return;
-    if (UpdateCycleMenu->isChecked()) RefreshViewer();
-    if (UpdateRegMenu->isChecked() && FMonitor) FMonitor->RefreshValues();
-}
-
-void TSimForm::RealtimeRefresh(bool Force) {
-    if (!Force && FRefreshClock.isValid() && FRefreshClock.elapsed() < RefreshMs) return;
-    FRefreshClock.start();
-    ShowRegisters();
-    RefreshViewer();
-    if (FMonitor && FMonitor->isVisible()) FMonitor->RefreshValues();
-}
-
-// The game core at the speed of a real 1 MHz 6502: each slice of at most 1 ms
-// of machine time runs once the wall clock has reached it; events are
-// processed every few milliseconds, and the loop ends as soon as the core
-// stops or the speed changes.
-void TSimForm::RunRealtime() {
-    if (FInRealtime) return; // the loop already running goes on at this speed
-    FInRealtime = true;
-    T6502 &cpu = MOS6502();
-    TM6502 &binding = *cpu.Binding();
-    const uint8_t core = cpu.Core();
-    cpu.SetRunning(true);
-    TRealtimePacer pacer;
-    pacer.Start(binding.CycleCount(core));
-    qint64 lastEvents = 0;
-    FRefreshClock.invalidate();
-    while (cpu.Running() && CPUTimer.interval() == RealtimeInterval) {
-        const uint64_t target = pacer.Next(binding.CycleCount(core));
-        while (cpu.Running() && binding.CycleCount(core) < target) {
-            binding.Step();
-            MOS6502Cycle();
-        }
-        if (pacer.ElapsedMs() - lastEvents >= EventMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            lastEvents = pacer.ElapsedMs();
-        }
-    }
-    FInRealtime = false;
-    RealtimeRefresh(true);
+    const bool realtime = FMachine.Clock().Speed() == spRealtime;
+    if (realtime || UpdateCycleMenu->isChecked()) RefreshViewer();
+    if ((realtime || UpdateRegMenu->isChecked()) && FMonitor && FMonitor->isVisible())
+        FMonitor->RefreshValues();
 }
 
 QString TSimForm::RegisterLine() const {
@@ -388,23 +313,21 @@ void TSimForm::ShowRegisters() {
 // Games and files --------------------------------------------------------------
 
 void TSimForm::StartNewGame(int GameType) {
-    StopTimer();
+    FMachine.Clock().SetRunning(false);
     if (!Konsole->Text().isEmpty()) {
         MOS6502().ClearMemory();
         FMachine.InitMachine();
     }
     MOS6502().Reset();
     EnableControls(false);
-    PlayBtn->setEnabled(false);
-    StopBtn->setEnabled(false);
     Konsole->setEnabled(true);
     HexEditor->setEnabled(true);
     RefreshViewer();
     QCoreApplication::processEvents();
     switch (GameType) {
-    case 1: StartScenarioGame(); break;
-    case 2: StartSandboxGame(); break;
-    case 3: EnableControls(true); break;
+    case gtScenario: StartScenarioGame(); break;
+    case gtSandbox: StartSandboxGame(); break;
+    case gtAdvanced: EnableControls(true); break;
     default: break;
     }
 }
@@ -415,11 +338,9 @@ void TSimForm::StartScenarioGame() {
         close(); // no scenario chosen: the program ends
         return;
     }
-    StopTimer();
     MOS6502().SetRunning(false);
     RunScenario(path);
-    PlayBtn->setEnabled(true);
-    SpeedMenu->setEnabled(false);
+    SetPlayAllowed(true);
 }
 
 void TSimForm::StartSandboxGame() {
@@ -430,7 +351,7 @@ void TSimForm::StartSandboxGame() {
             throw ELoadError(QStringLiteral("Cannot write \"%1\": %2").arg(path, error));
     }
     FMachine.LoadState(path);
-    PlayBtn->setEnabled(true);
+    SetPlayAllowed(true);
     MemoryMenu->setEnabled(true);
     DevicesMenu->setEnabled(true);
     BasicMenu->setEnabled(true);
@@ -454,26 +375,28 @@ void TSimForm::OpenGameFile() {
                                            QStringLiteral("Memory Cards (*.kmc);;Saved State "
                                                           "(*.sav);;Scenario (*.smc)"));
     if (file.isEmpty()) return;
-    FMachine.SetRunningFlag(false);
-    StopTimer();
     MOS6502().SetRunning(false);
-    const QString kind = file.right(4); // compared exactly: "GAME.SAV" is a card
-    if (kind == QLatin1String(".sav")) {
-        FMachine.LoadState(file);
-    } else if (kind == QLatin1String(".smc")) {
-        RunScenario(file);
-    } else {
+    switch (FileKindOf(file)) {
+    case fkSaveState: FMachine.LoadState(file); break;
+    case fkScenarioCard: RunScenario(file); break;
+    case fkProgram:
+    case fkBinary:
+        FMachine.LoadProgramFile(file, ProgramLoad);
+        RefreshViewer();
+        break;
+    default:
         FMachine.SwitchCard(file, QFileInfo(file).fileName());
         FMachine.BootFromCard();
         RefreshViewer();
+        break;
     }
 }
 
 void TSimForm::EnableControls(bool E) {
-    for (QAction *a : {OpenBtn, SaveBtn, PlayBtn, EditorBtn, ResetMenu, BrkMenu, NMIMenu, OpenMenu,
-                       SaveMenu, EditorMenu})
+    for (QAction *a :
+         {OpenBtn, SaveBtn, EditorBtn, ResetMenu, BrkMenu, NMIMenu, OpenMenu, SaveMenu, EditorMenu})
         a->setEnabled(E);
-    StopBtn->setEnabled(false);
+    SetPlayAllowed(E);
     for (QMenu *m : {DevicesMenu, MemoryMenu, SpeedMenu})
         m->setEnabled(E);
     BasicMenu->setEnabled(false);
@@ -532,7 +455,7 @@ void TSimForm::FormShow() {
         ShowErrorBox(parser.errorText());
     if (parser.isSet(QStringLiteral("card"))) {
         const QString card = parser.value(QStringLiteral("card"));
-        StartNewGame(3);
+        StartNewGame(gtAdvanced);
         FStartPending = false;
         Memcard().SetActive(false);
         Memcard().SetFilename(card);
@@ -543,7 +466,7 @@ void TSimForm::FormShow() {
         PlayBtnClick();
     } else if (parser.isSet(QStringLiteral("state"))) {
         FStartPending = false;
-        StartNewGame(3);
+        StartNewGame(gtAdvanced);
         FMachine.LoadState(parser.value(QStringLiteral("state")));
     } else {
         FStartPending = true;
@@ -558,20 +481,19 @@ void TSimForm::FormActivate() {
     if (!FStartPending) return;
     FStartPending = false;
     if (!FRunOption.isEmpty()) {
-        StartNewGame(3);
+        StartNewGame(gtAdvanced);
         RunScenario(FRunOption);
-        PlayBtn->setEnabled(true);
         return;
     }
     if (!FNewGame) {
-        StartNewGame(3);
+        StartNewGame(gtAdvanced);
         return;
     }
     FNewGame->GameType = 0;
     switch (FNewGame->exec()) {
     case TNewGameForm::mrOK: StartNewGame(FNewGame->GameType); break;
     case TNewGameForm::mrYes:
-        StartNewGame(3);
+        StartNewGame(gtAdvanced);
         OpenGameFile();
         break;
     default: close(); break; // no choice: the program ends
@@ -580,14 +502,23 @@ void TSimForm::FormActivate() {
 
 void TSimForm::SetRunner(TSCRunnerForm *Runner) {
     FRunner = Runner;
+    if (Runner)
+        connect(&Runner->Runner(), &TScenarioRunner::ActiveChanged, this,
+                &TSimForm::ScenarioActiveChanged);
 }
 
 void TSimForm::AttachRunner() {
     if (!FRunner) return;
     FRunner->SetGameCPU(&MOS6502());
-    FRunner->SetOnUpdate([this](QObject *) { FMachine.GameAPICall(0x10); });
+    FRunner->SetOnUpdate([this](QObject *) { FMachine.GameAPICall(gcUpdateViewer); });
     FRunner->SetOnGameAPI([this](uint8_t code) { FMachine.GameAPICall(code); });
-    FRunner->SetOnCycle([this](QObject *) { MOS6502Cycle(); });
+}
+
+// While a scenario runs it sets the speed; once it ends, the game goes on at
+// that speed and the user may change it.
+void TSimForm::ScenarioActiveChanged(bool Active) {
+    SpeedMenu->setEnabled(!Active);
+    if (!Active) SetStatus(QStringLiteral("Scenario ended."));
 }
 
 void TSimForm::RunScenario(const QString &FileName, bool Program) {
@@ -613,41 +544,15 @@ void TSimForm::ScenarioWait() {
 }
 
 void TSimForm::closeEvent(QCloseEvent *event) {
-    CPUTimer.stop();
     MOS6502().SetRunning(false);
     if (FRunner && FRunner->MOS6502().Running()) FRunner->MOS6502().SetRunning(false);
-    FMachine.SetRunningFlag(false);
     event->accept();
 }
 
 // IMachineHost ---------------------------------------------------------------
 
-void TSimForm::ConsoleWrite(const QString &S) {
-    Konsole->Write(S);
-}
-void TSimForm::ConsoleWriteLn(const QString &S) {
-    Konsole->WriteLn(S);
-}
-void TSimForm::ConsoleClear() {
-    Konsole->ClearScreen();
-}
-QString TSimForm::ConsoleText() const {
-    return Konsole->Text();
-}
-void TSimForm::SetConsoleText(const QString &Text) {
-    Konsole->SetText(Text);
-}
-TKonsoleMode TSimForm::ConsoleMode() const {
-    return Konsole->GetKonsoleMode();
-}
-void TSimForm::SetConsoleMode(TKonsoleMode Mode) {
-    Konsole->SetKonsoleMode(Mode);
-}
-bool TSimForm::EnforceCaps() const {
-    return Konsole->GetEnforceCaps();
-}
-void TSimForm::SetEnforceCaps(bool On) {
-    Konsole->SetEnforceCaps(On);
+TKonsoleModel &TSimForm::Console() {
+    return Konsole->Model();
 }
 void TSimForm::SetStatus(const QString &Text) {
     StatusPanels[0]->setText(Text);
@@ -664,20 +569,6 @@ void TSimForm::ShowAddress(uint16_t Address) {
 }
 uint16_t TSimForm::ViewAddress() const {
     return uint16_t(HexEditor->ViewAddress());
-}
-
-void TSimForm::SetTimerInterval(int Ms) {
-    CPUTimer.setInterval(Ms);
-    for (QAction *a : SpeedGroup->actions())
-        if (a->data().toInt() == Ms) {
-            a->setChecked(true);
-            return;
-        }
-    if (QAction *checked = SpeedGroup->checkedAction()) {
-        SpeedGroup->setExclusive(false);
-        checked->setChecked(false);
-        SpeedGroup->setExclusive(true);
-    }
 }
 
 bool TSimForm::UpdateCycle() const {
@@ -746,15 +637,11 @@ void TSimForm::EditorRunProgram(const QString &FileName) {
             return;
         }
         FEditor->hide();
-        StopTimer();
-        PlayBtn->setEnabled(false);
-        StopBtn->setEnabled(false);
         MOS6502().SetRunning(false);
         RunScenario(FileName, true);
         return;
     }
     if (FEditor) FEditor->hide();
-    CPUTimer.start();
     try {
         if (FEditor && FEditor->OwnCardMenu->isChecked()) {
             const QString card = QStringLiteral("Cards/") + QFileInfo(FileName).completeBaseName() +

@@ -9,54 +9,6 @@
 #include <QListWidget>
 #include <QResizeEvent>
 
-TSourceKind SourceKindOf(const QString &Name) {
-    if (Name.endsWith(QStringLiteral(".c"))) return skC;
-    if (Name.endsWith(QStringLiteral(".s"))) return skAsm;
-    return skNone;
-}
-
-QList<TToolInvocation> PlanBuild(const QString &Name, TCodeMode Mode, bool GenerateMap,
-                                 bool GenerateList, const QString &CC65Directory,
-                                 const QString &CurrentDir) {
-    const TSourceKind kind = SourceKindOf(Name);
-    if (kind == skNone) return {};
-    const QString base = Name.chopped(2);
-    const QString clib = CurrentDir + QStringLiteral("/clib/");
-    const QString target = Mode == cmScenario ? QStringLiteral("scenario") : QStringLiteral("game");
-
-    QList<TToolInvocation> runs;
-    TToolInvocation assemble{tlAssembler, CC65Directory + QStringLiteral("ca65"), {}};
-    if (GenerateList) assemble.Arguments << QStringLiteral("-l") << base + QStringLiteral(".lst");
-    if (kind == skC) {
-        runs.append({tlCompiler, CC65Directory + QStringLiteral("cc65"), {Name}});
-        assemble.Arguments << base + QStringLiteral(".s");
-    } else {
-        assemble.Arguments << Name;
-    }
-    runs.append(assemble);
-
-    TToolInvocation link{tlLinker, CC65Directory + QStringLiteral("ld65"), {}};
-    link.Arguments << QStringLiteral("-C") << clib + target + QStringLiteral(".cfg");
-    if (GenerateMap) link.Arguments << QStringLiteral("-m") << base + QStringLiteral(".map");
-    link.Arguments << QStringLiteral("-o") << base + QStringLiteral(".bin")
-                   << base + QStringLiteral(".o");
-    if (kind == skC) link.Arguments << clib + target + QStringLiteral(".lib");
-    runs.append(link);
-    return runs;
-}
-
-bool ToolStopsBuild(TTool Tool, int ExitCode) {
-    return Tool == tlLinker ? ExitCode != 0 : ExitCode > 0;
-}
-
-QStringList SplitToolOutput(const QByteArray &Output) {
-    if (Output.isEmpty()) return {};
-    // A line ends at CR LF, CR or, as the tools here write it, a bare LF.
-    QString text = QString::fromLocal8Bit(Output);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(u'\n', u'\r');
-    return text.split(u'\r');
-}
-
 TCompileForm::TCompileForm(QWidget *parent)
     : QWidget(parent, Qt::Window), Messages(new QListWidget(this)) {
     setObjectName(QStringLiteral("CompileForm"));

@@ -5,7 +5,7 @@
 #include "BinaryViewForm.h"
 #include "CompileForm.h"
 #include "ErrorBox.h"
-#include "FileIcons.h"
+#include "Icons.h"
 #include "Resources.h"
 
 #include <Qsci/qscilexercpp.h>

@@ -7,7 +7,9 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -17,6 +19,8 @@ namespace {
 constexpr int kGrid = 16;
 
 const QColor kInk(64, 64, 64);
+const QColor kFolderLine(140, 90, 10);
+const QColor kBlockInk(50, 50, 50);
 
 void Frame(QPainter &P, const QRectF &R, const QColor &Fill, const QColor &Line) {
     P.fillRect(R, Fill);
@@ -56,14 +60,13 @@ void DrawNew(QPainter &P) {
     Shape(P, Star({11.5, 4.5}, 4.5, 1.9), QColor(255, 214, 0), QColor(196, 128, 0));
 }
 
-void DrawOpen(QPainter &P) {
+void DrawOpenFolder(QPainter &P) {
     P.setRenderHint(QPainter::Antialiasing);
-    const QColor line(140, 90, 10);
     // Back of the folder with its tab, then the open front flap.
     Shape(P, QPolygonF({{0.5, 2.5}, {5.5, 2.5}, {7, 4}, {13.5, 4}, {13.5, 13.5}, {0.5, 13.5}}),
-          QColor(224, 168, 48), line);
+          QColor(224, 168, 48), kFolderLine);
     Shape(P, QPolygonF({{3.5, 7}, {15.5, 7}, {12.5, 13.5}, {0.5, 13.5}}), QColor(252, 214, 108),
-          line);
+          kFolderLine);
 }
 
 void DrawSave(QPainter &P) {
@@ -127,6 +130,169 @@ void DrawApp(QPainter &P) {
     P.fillRect(QRectF(7, 8, 4, 1), QColor(160, 160, 170));
 }
 
+// File pictures of the code editor and the card explorer.
+
+// A picture set pixel by pixel: '#' marks a pixel, anything else is empty.
+void Glyph(QPainter &P, int Left, int Top, std::initializer_list<const char *> Rows,
+           const QColor &Colour) {
+    int y = Top;
+    for (const char *row : Rows) {
+        for (int x = 0; row[x]; ++x)
+            if (row[x] == '#') P.fillRect(QRect(Left + x, y, 1, 1), Colour);
+        ++y;
+    }
+}
+
+// A gear of Teeth teeth around Centre, with a hole in the middle.
+void Gear(QPainter &P, QPointF Centre, qreal Outer, qreal Inner, int Teeth, const QColor &Fill) {
+    P.setRenderHint(QPainter::Antialiasing);
+    QPolygonF outline;
+    const qreal step = 2 * std::numbers::pi / Teeth;
+    for (int i = 0; i < Teeth; ++i) {
+        const qreal a = i * step;
+        for (auto [offset, radius] : {std::pair{-0.30, Inner}, std::pair{-0.18, Outer},
+                                      std::pair{0.18, Outer}, std::pair{0.30, Inner}})
+            outline << Centre + QPointF(radius * std::cos(a + offset * step * 2),
+                                        radius * std::sin(a + offset * step * 2));
+    }
+    P.setPen(QPen(Fill.darker(160), 0.8));
+    P.setBrush(Fill);
+    P.drawPolygon(outline);
+    P.setBrush(Qt::white);
+    P.drawEllipse(Centre, Inner * 0.38, Inner * 0.38);
+    P.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void DrawFolder(QPainter &P) {
+    P.setRenderHint(QPainter::Antialiasing);
+    Shape(P, QPolygonF({{0.5, 2.5}, {5.5, 2.5}, {7, 4}, {15.5, 4}, {15.5, 13.5}, {0.5, 13.5}}),
+          QColor(224, 168, 48), kFolderLine);
+    Shape(P, QPolygonF({{0.5, 5.5}, {15.5, 5.5}, {15.5, 13.5}, {0.5, 13.5}}), QColor(244, 196, 80),
+          kFolderLine);
+}
+
+void DrawUnknown(QPainter &P) {
+    Page(P, 2, 0, 14, 16);
+    Glyph(P, 5, 4, {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."},
+          QColor(24, 64, 200));
+}
+
+void DrawHeader(QPainter &P) {
+    Page(P, 2, 0, 14, 16);
+    Glyph(P, 5, 6, {"...#..", "...#..", "...###", "...#.#", "#..#.#"}, QColor(128, 32, 160));
+}
+
+void DrawCSource(QPainter &P) {
+    Page(P, 2, 0, 14, 16);
+    Glyph(P, 5, 4, {"..####", ".##...", "##....", "##....", "##....", "##....", ".##...", "..####"},
+          QColor(24, 64, 200));
+}
+
+void DrawAsmSource(QPainter &P) {
+    Page(P, 2, 0, 14, 16);
+    const QColor red(176, 32, 32);
+    Glyph(P, 3, 6, {"#.#", "#.#", "###", "#.#", "#.#"}, red);
+    Glyph(P, 7, 6, {"###", "#..", "##.", "#..", "###"}, red);
+    Glyph(P, 11, 6, {"#.#", "#.#", ".#.", "#.#", "#.#"}, red);
+}
+
+void DrawListing(QPainter &P) {
+    Page(P, 2, 0, 14, 16);
+    const QColor line(96, 96, 120);
+    int y = 4;
+    for (int length : {6, 8, 5, 8, 7, 4}) {
+        P.fillRect(QRect(4, y, 1, 1), QColor(24, 64, 200));
+        P.fillRect(QRect(6, y, length - 2, 1), line);
+        y += 2;
+    }
+}
+
+void DrawConfig(QPainter &P) {
+    Page(P, 2, 0, 14, 16);
+    P.fillRect(QRect(4, 3, 5, 1), QColor(160, 160, 160));
+    P.fillRect(QRect(4, 5, 4, 1), QColor(160, 160, 160));
+    Gear(P, {9.5, 11}, 4.6, 3.2, 8, QColor(120, 128, 144));
+}
+
+void DrawBinary(QPainter &P) {
+    Gear(P, {8, 8}, 7.6, 5.4, 10, QColor(120, 128, 144));
+}
+
+void DrawMemCard(QPainter &P) {
+    const QColor dark(24, 32, 56);
+    P.fillRect(QRectF(1, 2, 14, 12), QColor(44, 56, 92));
+    P.setPen(QPen(dark, 1.0));
+    P.setBrush(Qt::NoBrush);
+    P.drawRect(QRectF(1.5, 2.5, 13, 11));
+    P.fillRect(QRectF(3, 5, 10, 6), QColor(236, 184, 48)); // label
+    P.fillRect(QRectF(4, 7, 6, 1), dark);
+    P.fillRect(QRectF(4, 9, 4, 1), dark);
+    for (int x = 3; x < 14; x += 2) // contacts along the edge
+        P.fillRect(QRectF(x, 12, 1, 1), QColor(200, 204, 212));
+}
+
+// Block pictures of the card explorer, drawn at 32 x 32.
+
+// A memory block: a chip-like tile with contact pins along the bottom.
+void Tile(QPainter &P, const QColor &Fill, Qt::PenStyle Style = Qt::SolidLine) {
+    P.setPen(QPen(kBlockInk, 1.0, Style));
+    P.setBrush(Fill);
+    P.drawRoundedRect(QRectF(3.5, 2.5, 25, 23), 3, 3);
+    P.setPen(Qt::NoPen);
+    P.setBrush(QColor(200, 160, 40));
+    for (int x = 6; x <= 24; x += 6)
+        P.drawRect(QRectF(x, 26, 3, 4));
+}
+
+void Triangle(QPainter &P, const QColor &Fill) {
+    P.setPen(QPen(kBlockInk, 1.0));
+    P.setBrush(Fill);
+    P.drawPolygon(QPolygonF({{12.5, 7.5}, {22.5, 14}, {12.5, 20.5}}));
+}
+
+void Letter(QPainter &P, const QString &Text, const QColor &Colour) {
+    QFont font = P.font();
+    font.setPixelSize(14);
+    font.setBold(true);
+    P.setFont(font);
+    P.setPen(Colour);
+    P.drawText(QRectF(3.5, 2.5, 25, 23), Qt::AlignCenter, Text);
+}
+
+// Horizontal lines like a page of data.
+void Lines(QPainter &P, const QColor &Colour) {
+    P.setPen(QPen(Colour, 2.0));
+    for (int y = 8; y <= 20; y += 4)
+        P.drawLine(QPointF(8, y), QPointF(y == 20 ? 17 : 24, y));
+}
+
+void DrawBlock(QPainter &P, int Index) {
+    switch (Index) {
+    case biBootable:
+        Tile(P, QColor(120, 200, 120));
+        Triangle(P, QColor(30, 120, 30));
+        break;
+    case biBlank: Tile(P, QColor(245, 245, 245), Qt::DashLine); break;
+    case biScenario:
+        Tile(P, QColor(190, 160, 230));
+        Letter(P, QStringLiteral("S"), QColor(70, 30, 120));
+        break;
+    case biOther:
+        Tile(P, QColor(200, 200, 200));
+        Letter(P, QStringLiteral("?"), kBlockInk);
+        break;
+    case biCFFA1:
+        Tile(P, QColor(250, 200, 120));
+        Lines(P, QColor(140, 80, 10));
+        break;
+    case biProgram:
+        Tile(P, QColor(140, 180, 240));
+        Triangle(P, QColor(30, 60, 150));
+        break;
+    default: break;
+    }
+}
+
 using TDraw = void (*)(QPainter &);
 
 QPixmap Render(TDraw Draw, int Size) {
@@ -138,6 +304,10 @@ QPixmap Render(TDraw Draw, int Size) {
     return pixmap;
 }
 
+constexpr TDraw kFileImages[FileImageCount] = {
+    DrawFolder,  DrawUnknown, DrawHeader, DrawCSource, DrawAsmSource, DrawOpenFolder,
+    DrawListing, DrawConfig,  DrawBinary, DrawMemCard, nullptr}; // the machine is the app icon
+
 QIcon MakeIcon(TDraw Draw) {
     QIcon icon;
     icon.addPixmap(Render(Draw, 16));
@@ -148,7 +318,7 @@ QIcon MakeIcon(TDraw Draw) {
 } // namespace
 
 QIcon ToolIcon(int Index) {
-    static constexpr TDraw kImages[ToolImageCount] = {DrawNew,  DrawOpen, DrawSave,
+    static constexpr TDraw kImages[ToolImageCount] = {DrawNew,  DrawOpenFolder, DrawSave,
                                                       DrawPlay, DrawStop, DrawCodeEditor};
     if (Index < 0 || Index >= ToolImageCount) return {};
     return MakeIcon(kImages[Index]);
@@ -202,4 +372,31 @@ QPixmap AboutPicture(const QSize &Size) {
     p.setBrush(QColor(200, 200, 208));
     p.drawEllipse(QPointF(body.left() + 14, body.bottom() - 12), 4, 4); // pin 1 mark
     return pixmap;
+}
+
+QPixmap FileImage(int Index) {
+    if (Index < 0 || Index >= FileImageCount) return {};
+    if (Index == fiMachine) return AppIcon().pixmap(QSize(16, 16));
+    return Render(kFileImages[Index], 16);
+}
+
+QIcon FileIcon(int Index) {
+    if (Index < 0 || Index >= FileImageCount) return {};
+    if (Index == fiMachine) return AppIcon();
+    return MakeIcon(kFileImages[Index]);
+}
+
+QPixmap BlockImage(int Index) {
+    if (Index < 0 || Index >= BlockImageCount) return {};
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawBlock(painter, Index);
+    return pixmap;
+}
+
+QIcon BlockIcon(int Index) {
+    const QPixmap pixmap = BlockImage(Index);
+    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }

@@ -5,7 +5,8 @@
 #include <QFont>
 #include <QVBoxLayout>
 
-TSCRunnerForm::TSCRunnerForm(QWidget *parent) : QWidget(parent, Qt::Window) {
+TSCRunnerForm::TSCRunnerForm(TMachineClock &Clock, QWidget *parent)
+    : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Scenario Runner"));
     resize(640, 400);
 
@@ -25,7 +26,7 @@ TSCRunnerForm::TSCRunnerForm(QWidget *parent) : QWidget(parent, Qt::Window) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Konsole);
 
-    FRunner = std::make_unique<TScenarioRunner>(*this);
+    FRunner = std::make_unique<TScenarioRunner>(Clock, *this);
     Konsole->OnCharacter = [this](TKonsole *, char &key) { FRunner->KonsoleCharacter(key); };
 }
 

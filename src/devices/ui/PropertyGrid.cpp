@@ -1,5 +1,7 @@
 #include "PropertyGrid.h"
 
+#include "ParseNumber.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -54,40 +56,17 @@ bool IsUnsigned(int TypeId) {
     }
 }
 
-// A whole number in decimal, "$hex" or "0xhex", with an optional minus sign,
-// as a QVariant of type qint64 (negative) or quint64; invalid when the text
-// is no number or lies outside Range.
+// A whole number (see ParseNumber.h) as a QVariant of type qint64 (negative)
+// or quint64; invalid when the text is no number or lies outside Range.
 QVariant ParseInteger(const QString &Text, TRange Range) {
-    QString s = Text.trimmed();
-    bool negative = false;
-    if (s.startsWith(u'-')) {
-        negative = true;
-        s.remove(0, 1);
+    const std::optional<TParsedNumber> n = ParseNumberText(Text);
+    if (!n) return {};
+    if (!n->Negative || n->Magnitude == 0) {
+        if (n->Magnitude > Range.Max) return {};
+        return QVariant::fromValue(quint64(n->Magnitude));
     }
-    int base = 10;
-    if (s.startsWith(u'$')) {
-        base = 16;
-        s.remove(0, 1);
-    } else if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        base = 16;
-        s.remove(0, 2);
-    }
-    if (s.isEmpty()) return {};
-    for (QChar c : s) {
-        const bool digit = (c >= u'0' && c <= u'9') ||
-                           (base == 16 && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
-        if (!digit) return {};
-    }
-    bool ok = false;
-    const quint64 magnitude = s.toULongLong(&ok, base);
-    if (!ok) return {};
-    if (!negative) {
-        if (magnitude > Range.Max) return {};
-        return QVariant::fromValue(magnitude);
-    }
-    if (magnitude == 0) return QVariant::fromValue(quint64(0));
-    if (Range.Min >= 0 || magnitude - 1 > quint64(-(Range.Min + 1))) return {};
-    return QVariant::fromValue(qint64(-qint64(magnitude - 1) - 1));
+    if (Range.Min >= 0 || n->Magnitude - 1 > quint64(-(Range.Min + 1))) return {};
+    return QVariant::fromValue(qint64(-qint64(n->Magnitude - 1) - 1));
 }
 
 std::optional<bool> ParseBool(const QString &Text) {

@@ -1,0 +1,186 @@
+#include "Konsole.h"
+
+#include <QFont>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace {
+// The window follows the model at most this often, however much is printed.
+constexpr int FlushIntervalMs = 8;
+const QChar LineBreak = QChar::ParagraphSeparator; // a new block when inserted
+} // namespace
+
+TKonsole::TKonsole(QWidget *parent) : QPlainTextEdit(parent) {
+    QFont font(QStringLiteral("Monospace"), 15);
+    font.setStyleHint(QFont::TypeWriter);
+    setFont(font);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::black);
+    colours.setColor(QPalette::Text, Qt::white);
+    setPalette(colours);
+    // The model is the text: the document only shows it.
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    setFocusPolicy(Qt::StrongFocus);
+    FFlushTimer.setSingleShot(true);
+    FFlushTimer.setInterval(FlushIntervalMs);
+    connect(&FFlushTimer, &QTimer::timeout, this, &TKonsole::Flush);
+    FModel.SetObserver(this);
+}
+
+TKonsole::~TKonsole() {
+    FModel.SetObserver(nullptr);
+}
+
+void TKonsole::InstallHandlers() {
+    if (OnCharacter)
+        FModel.OnCharacter = [this](char &Key) {
+            const TKeyPressEvent handler = OnCharacter.Handler(); // it may replace itself
+            handler(this, Key);
+        };
+    else
+        FModel.OnCharacter = nullptr;
+    if (OnCommand)
+        FModel.OnCommand = [this](const QString &cmd, const QString &params) {
+            const TKonsoleEvent handler = OnCommand.Handler();
+            handler(this, cmd, params);
+        };
+    else
+        FModel.OnCommand = nullptr;
+}
+
+// The view --------------------------------------------------------------------
+
+QString TKonsole::Shown(const QString &Line) {
+    QString shown = Line;
+    for (QChar &c : shown)
+        if (c == QLatin1Char('\r'))
+            c = QChar(0x240D); // the control pictures of CR and LF
+        else if (c == QLatin1Char('\n'))
+            c = QChar(0x240A);
+    return shown;
+}
+
+void TKonsole::Dirty(qsizetype Line) {
+    if (FDirtyFrom < 0 || Line < FDirtyFrom) FDirtyFrom = Line;
+    if (!FFlushTimer.isActive()) FFlushTimer.start();
+}
+
+void TKonsole::KonsoleEdited(const TKonsoleEdit &Edit) {
+    const qsizetype last = FModel.Lines().size() - 1;
+    switch (Edit.Kind) {
+    case TKonsoleEdit::ekClear:
+    case TKonsoleEdit::ekReset:
+        FDroppedLines = 0;
+        FDirtyFrom = -1;
+        Dirty(0);
+        break;
+    case TKonsoleEdit::ekDropTop:
+        FDroppedLines += Edit.Count;
+        if (FDirtyFrom >= 0) FDirtyFrom = std::max<qsizetype>(0, FDirtyFrom - Edit.Count);
+        if (!FFlushTimer.isActive()) FFlushTimer.start();
+        break;
+    default: Dirty(last); break;
+    }
+    // A key typed shows at once.
+    if (Edit.Typed) Flush();
+}
+
+void TKonsole::Flush() {
+    FFlushTimer.stop();
+    if (FDirtyFrom < 0 && FDroppedLines == 0) return;
+    QScrollBar *bar = verticalScrollBar();
+    const bool follow = bar->value() == bar->maximum();
+    QTextDocument *doc = document();
+    QTextCursor cursor(doc);
+    if (FDroppedLines > 0) {
+        const int drop = std::min(FDroppedLines, doc->blockCount());
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, drop);
+        if (drop == doc->blockCount()) cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        FDroppedLines = 0;
+    }
+    if (FDirtyFrom >= 0) {
+        const QStringList &lines = FModel.Lines();
+        const qsizetype from = std::min<qsizetype>(FDirtyFrom, lines.size() - 1);
+        QString text;
+        for (qsizetype i = from; i < lines.size(); ++i) {
+            if (i > from) text += LineBreak;
+            text += Shown(lines.at(i));
+        }
+        const int blocks = doc->blockCount();
+        if (from < blocks) {
+            cursor.setPosition(doc->findBlockByNumber(int(from)).position());
+        } else {
+            cursor.movePosition(QTextCursor::End);
+            text = QString(from - blocks + 1, LineBreak) + text;
+        }
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.insertText(text);
+        FDirtyFrom = -1;
+    }
+    if (follow) bar->setValue(bar->maximum());
+    viewport()->update();
+}
+
+QString TKonsole::toPlainText() const {
+    const_cast<TKonsole *>(this)->Flush(); // the visible text does not change
+    return QPlainTextEdit::toPlainText();
+}
+
+// A block cursor at the end of the text, where typing goes.
+void TKonsole::paintEvent(QPaintEvent *e) {
+    QPlainTextEdit::paintEvent(e);
+    if (!hasFocus() || !isEnabled()) return;
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    QRect r = cursorRect(end);
+    r.setWidth(std::max(2, fontMetrics().horizontalAdvance(QLatin1Char(' '))));
+    QPainter p(viewport());
+    QColor c = palette().color(QPalette::Text);
+    c.setAlpha(160);
+    p.fillRect(r, c);
+}
+
+// Keys -------------------------------------------------------------------------
+
+void TKonsole::TypeText(const QString &Text) {
+    Flush();
+    for (const QChar ch : Text)
+        if (ch.unicode() <= 0xFF) FModel.TypeKey(static_cast<char>(ch.unicode()));
+}
+
+void TKonsole::keyPressEvent(QKeyEvent *e) {
+    const QString text = e->text();
+    // Delete reports DEL as its text on some platforms; it is an editing key, not a character.
+    const bool character = !text.isEmpty() && e->key() != Qt::Key_Delete;
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool ctrlLetter = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) &&
+                            e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z;
+    if (FModel.Mode() != kmCommand && FModel.OnCharacter) {
+        e->accept();
+        // Ctrl+letter is its control code, whatever text the platform attaches.
+        if (ctrlLetter) {
+            TypeText(QString(QChar(e->key() - Qt::Key_A + 1)));
+            return;
+        }
+        if (character) TypeText(text);
+        return;
+    }
+    if (character && !ctrlLetter) {
+        e->accept();
+        TypeText(text);
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e); // moving around, selecting, copying
+}
+
+void TKonsole::inputMethodEvent(QInputMethodEvent *e) {
+    e->accept();
+    TypeText(e->commitString());
+}

@@ -1,0 +1,40 @@
+// The build pipeline: which tool runs with which arguments for a source file,
+// and how their output is read. No windows here; TCompileForm runs the plan.
+#pragma once
+
+#include "CodeMode.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+enum TSourceKind { skNone = 0, skC = 1, skAsm = 2 };
+enum TTool { tlCompiler, tlAssembler, tlLinker };
+
+// One program run of a build.
+struct TToolInvocation {
+    TTool Tool = tlCompiler;
+    QString Program;
+    QStringList Arguments;
+
+    bool operator==(const TToolInvocation &) const = default;
+};
+
+// ".c" or ".s" at the end of the name, compared exactly; skNone otherwise.
+TSourceKind SourceKindOf(const QString &Name);
+
+// The programs one build of Name runs, in order (cc65 for C only, ca65, ld65),
+// or none for a name of another kind. CC65Directory is joined to the program
+// names as it is; the linker configuration and library lie in CurrentDir/clib.
+QList<TToolInvocation> PlanBuild(const QString &Name, TCodeMode Mode, bool GenerateMap,
+                                 bool GenerateList, const QString &CC65Directory,
+                                 const QString &CurrentDir);
+
+// True when a tool that ended with ExitCode stops the build: the compiler and
+// the assembler on a code above zero, the linker on any code but zero.
+bool ToolStopsBuild(TTool Tool, int ExitCode);
+
+// A tool's output as lines of the window: cut at every CR LF, CR or LF. No
+// bytes give no lines.
+QStringList SplitToolOutput(const QByteArray &Output);

@@ -739,7 +739,7 @@ exec_stmt:
 @let:   jsr chk_letter
         bcc @bad
         jmp st_let
-@late:  cmp #tk_width           ; after the functions, listed after RETNMI
+@late:  cmp #tk_width           ; token after the functions, handler after RETNMI's
         bne @bad
         lda #tk_tab
         bne @go

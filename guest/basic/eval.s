@@ -106,10 +106,20 @@ fac_from_bool:
 
 ; ---------------------------------------------------------------- levels
 ; Every level returns with A = the current character (as chrgot gives).
+; Formula too complex when the expression itself has taken more than
+; EXPRMAX bytes of stack since its statement began; Out of memory when the
+; stack is used up by whatever is on it.
 frmevl: tsx
-        cpx #$30
-        bcs @ok
+        txa
+        clc
+        adc #EXPRMAX
+        bcs @fits
+        cmp stmbase
+        bcs @fits
         jmp err_complex
+@fits:  cpx #STKFLOOR
+        bcs @ok
+        jmp err_memory
 @ok:    jsr chrgot
         jsr e_and
 @loop:  cmp #tk_or
@@ -377,7 +387,7 @@ eval_primary:
         beq @not
         cmp #tk_sgn
         bcc @var
-        cmp #tk_last
+        cmp #tk_fnend
         bcs @syn
         jsr function
         jmp chrgot

@@ -2,12 +2,21 @@
 
 .include "zp.inc"
 
-ZONE = 10                       ; width of a PRINT comma zone
-
 .code
 
-; Print A, keeping the column. Keeps A, X, Y.
-chrout: sta CHROUT
+; Print A, keeping the column; a printable character past the line width
+; (WIDTH) goes to a new line first. Keeps A, X, Y.
+chrout: cmp #' '
+        bcc chrput
+        pha
+        lda lastcol
+        cmp column
+        bcs @fits
+        lda #LF
+        jsr chrput
+@fits:  pla
+; Print A as it is (no line width), keeping the column. Keeps A, X, Y.
+chrput: sta CHROUT
         cmp #' '
         bcc @ctl
         inc column
@@ -118,22 +127,40 @@ inline_x:
         cmp #$7F
         beq @bs
         cmp #' '
+        bcs @put
+        cmp #1                  ; a control character: kept only between
+        bcc @key                ; quotes (NUL never)
+        pha
+        stx savx
+        lda #0                  ; bit 0: inside quotes
+        tay
+@q:     cpy savx
+        beq @qe
+        ldx inbuf,y
+        cpx #'"'
+        bne @qn
+        eor #1
+@qn:    iny
+        bne @q
+@qe:    ldx savx
+        lsr
+        pla
         bcc @key
-        cpx #INBUFLEN
+@put:   cpx #INBUFLEN
         bcs @key
         sta inbuf,x
         inx
-        jsr chrout
+        jsr chrput              ; the echo ignores the line width
         jmp @key
 @bs:    cpx #0
         beq @key
         dex
         lda #BS
-        jsr chrout
+        jsr chrput
         lda #' '
-        jsr chrout
+        jsr chrput
         lda #BS
-        jsr chrout
+        jsr chrput
         jmp @key
 @done:  lda #0
         sta inbuf,x
@@ -169,16 +196,32 @@ st_print:
         jmp @item
 @comma: lda column
 @zone:  sec
-        sbc #ZONE
+        sbc zonwid
         bcs @zone
-        ; A = column mod ZONE - ZONE (negative): print -A spaces
+        ; A = column mod zone - zone (negative): -A spaces to the next zone,
+        ; or a new line when that whole zone does not fit in the line width
         eor #$FF
         tax
         inx
+        ldy lastcol
+        iny
+        beq @cs                 ; no line width
+        txa
+        clc
+        adc column
+        bcs @cnl
+        adc zonwid
+        bcs @cnl
+        sbc #0                  ; (C clear) the zone's last column
+        cmp lastcol
+        beq @cs
+        bcc @cs
+@cnl:   jsr crlf
+        jmp @cnext
 @cs:    jsr outspc
         dex
         bne @cs
-        jsr chrget
+@cnext: jsr chrget
         jmp @item
 @tab:   jsr chrget
         jsr getbyte_ac          ; the column, then ')'
@@ -199,6 +242,27 @@ st_print:
         dex
         bne @sp
         beq @after
+
+; WIDTH w[, z]: the line width w (0-255, 0: no limit) and the width z of
+; the comma zones (1-255, unchanged when not given).
+st_width:
+        jsr getbyte_ac
+        dex
+        txa
+        pha
+        ldx zonwid
+        jsr chrgot
+        cmp #','
+        bne @set
+        jsr chrget
+        jsr getbyte_ac
+        txa
+        beq @bad
+@set:   stx zonwid
+        pla
+        sta lastcol
+        rts
+@bad:   jmp err_illegal_qty
 
 ; Print a prompt string literal at the text pointer if there is one.
 ; Out: C set when one was printed.

@@ -144,7 +144,7 @@ cold:   cld
         jmp ready_new
 
 ; Machine set-up shared by both starts: upper-case input, vectors, the
-; text reader, the USR vector, flags.
+; text reader, the USR vector, the output width, flags.
 setup:  lda #1
         sta UPCASE
         lda #<irq_entry
@@ -166,6 +166,10 @@ setup:  lda #1
         sta usrvec+1
         lda #>err_illegal_qty
         sta usrvec+2
+        lda #$FF                ; no line width, 10-column zones
+        sta lastcol
+        lda #10
+        sta zonwid
         lda #0
         sta column
         sta irqflg
@@ -661,6 +665,12 @@ move_up:
 @done:  rts
 
 ; ---------------------------------------------------------------- statement loop
+; Ctrl+C is taken (the key and its ready flag) and stops the program.
+ctrl_c: lda #0
+        sta KEYIN
+        bit KEYRDY
+        jmp do_break
+
 ; The text pointer is on the end of the last statement (0 or ':').
 newstt: lda #0
         sta temppt
@@ -713,11 +723,13 @@ newstt_go:
 
 ; Execute the statement whose first character (or token) is in A.
 exec_stmt:
+        tsx                     ; where its expressions start
+        stx stmbase
         cmp #$80
         bcc @let
         cmp #tk_tab
-        bcs @bad
-        asl
+        bcs @late
+@go:    asl
         tay
         lda st_table+1,y
         pha
@@ -727,14 +739,12 @@ exec_stmt:
 @let:   jsr chk_letter
         bcc @bad
         jmp st_let
+@late:  cmp #tk_width           ; token after the functions, handler after RETNMI's
+        bne @bad
+        lda #tk_tab
+        bne @go
 @bad:   jmp err_syntax
 .global st_let
-
-; Ctrl+C is taken (the key and its ready flag) and stops the program.
-ctrl_c: lda #0
-        sta KEYIN
-        bit KEYRDY
-        jmp do_break
 
 ; A pending IRQ or NMI at a statement boundary: run the BASIC handler or
 ; stop the program.
@@ -950,7 +960,7 @@ chk_stack:
         sec
         sbc hibyte
         bcc @full
-        cmp #$40
+        cmp #STKRESERVE
         bcc @full
         rts
 @full:  jmp err_memory

@@ -18,6 +18,7 @@ st_table:
         .word st_list-1, st_clear-1, st_new-1, st_get-1, st_call-1
         .word st_do-1, st_loop-1, st_swap-1, st_inc-1, st_dec-1
         .word st_bitset-1, st_bitclr-1, st_dir-1, st_retirq-1, st_retnmi-1
+        .word st_width-1        ; tk_width
 .global st_def, st_let, getbyte_fac, bitmask, linget, findfrom, need_mem
 .global oldptr
 
@@ -417,11 +418,16 @@ st_next:
         ldy #$01
         jsr fp_load_arg
         jsr fp_cmp              ; limit ? variable: $01 >, $00 =, $FF <
-        ldx savx
+        ldx savx                ; done when the variable is past the limit
+        ldy $0104,x             ; in the direction of the step; STEP 0
+        beq @zero               ; (exponent 0): when it equals the limit
         ldy $0105,x             ; step sign: bit 7 of its first mantissa byte
         bpl @up
         cmp #$01
         beq @done               ; limit > variable
+        bne @loop
+@zero:  cmp #$00
+        beq @done               ; limit = variable
         bne @loop
 @up:    cmp #$FF
         beq @done               ; limit < variable

@@ -98,6 +98,7 @@ kwtab:  kw "END"
         kw "LEFT$"
         kw "RIGHT$"
         kw "MID$"
+        kw "WIDTH"
         .byte 0
 
 .code

@@ -77,19 +77,25 @@ private slots:
         QVERIFY(!QFile::exists(out));
     }
 
-    // The start-up dialogue run headless.
+    // The start-up dialogue run headless, and what FRE(0) then finds.
     void coldStart_data() {
         QTest::addColumn<QByteArray>("answers");
         QTest::addColumn<QString>("report");
-        QTest::newRow("$2000") << QByteArray("C\n$2000\n") << "7167 Bytes free";
-        QTest::newRow("decimal") << QByteArray("C\n4096\n") << "3071 Bytes free";
-        QTest::newRow("largest") << QByteArray("C\n\n") << "19455 Bytes free";
+        QTest::addColumn<QString>("free");
+        QTest::newRow("$2000") << QByteArray("C\n$2000\n") << "7167 Bytes free"
+                               << " 7165 ";
+        QTest::newRow("decimal") << QByteArray("C\n4096\n") << "3071 Bytes free"
+                                 << " 3069 ";
+        QTest::newRow("largest") << QByteArray("C\n\n") << "19455 Bytes free"
+                                 << " 19453 ";
         QTest::newRow("bad answer asked again")
-            << QByteArray("C\nlots\n$2000\n") << "7167 Bytes free";
+            << QByteArray("C\nlots\n$2000\n") << "7167 Bytes free"
+            << " 7165 ";
     }
     void coldStart() {
         QFETCH(QByteArray, answers);
         QFETCH(QString, report);
+        QFETCH(QString, free);
         QTemporaryDir dir;
         const RunResult r =
             RunProcess(QStringLiteral(VANTREL_RUN),
@@ -99,7 +105,8 @@ private slots:
         QVERIFY2(r.finished && r.code == 0, r.err.constData());
         const QString out = QString::fromLatin1(r.out);
         QVERIFY2(out.contains(report), qPrintable(out));
-        QVERIFY2(out.contains(QLatin1String("\nReady\n")), qPrintable(out));
+        QVERIFY2(out.contains(QLatin1String("PRINT FRE(0)\n") + free + QLatin1String("\nReady\n")),
+                 qPrintable(out));
     }
 };
 

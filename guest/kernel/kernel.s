@@ -114,10 +114,27 @@ run:    ldx cmd
         sta jump+1
         jmp (jump)
 
-; A line typed after the prompt may still carry it ("> HELP"): skip
-; leading '>' and spaces.
+; A line typed after the prompt still carries it, and whatever a routine
+; printed before the prompt ("G> HELP"): the command starts after the last
+; "> " of the line; leading '>' and spaces are skipped too.
 skipprompt:
-        ldy pos
+        ldy #0
+        ldx #0                  ; just after the last "> ", 0 when none
+@find:  lda LINE,y
+        beq @start
+        cmp #'>'
+        bne @nextc
+        lda LINE+1,y
+        cmp #' '
+        bne @nextc
+        tya
+        clc
+        adc #2
+        tax
+@nextc: iny
+        bne @find
+@start: txa
+        tay
 @loop:  lda LINE,y
         cmp #'>'
         beq @next

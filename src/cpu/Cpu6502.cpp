@@ -19,8 +19,9 @@ void T6502::SetCore(quint8 Value) {
 }
 
 void T6502::SetRunning(bool Value) {
+    TM6502::CheckIndex(FCore);
+    FRunning = Value; // an observer of the binding sees the new value
     FBinding->SetEnabled(FCore, Value);
-    FRunning = Value;
 }
 
 void T6502::SetOnRead(T6502Event Handler) {

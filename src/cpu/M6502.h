@@ -33,6 +33,9 @@ public:
     TM6502(const TM6502 &) = delete;
     TM6502 &operator=(const TM6502 &) = delete;
 
+    // Throws std::out_of_range for a slot number past the last.
+    static void CheckIndex(uint8_t Index);
+
     uint8_t AddCore();
     // Puts a core into slot Index unless one is there already.
     void AddCoreAt(uint8_t Index);
@@ -89,7 +92,6 @@ private:
     static int CallTrampoline(TCoreRecord *core, uint16_t addr, uint8_t data);
     int IndexOfCore(const TCoreRecord *core) const;
     TCoreRecord *CoreAt(uint8_t Index) const; // throws for a bad or empty slot
-    static void CheckIndex(uint8_t Index);
     void UpdateActive(uint8_t Index);
     template <bool StopAtLoop> uint64_t RunLoop(uint8_t Index, uint64_t Cycles);
     size_t LoadInto(QIODevice &Stream, uint16_t Address, qint64 MaxCount);

@@ -16,12 +16,14 @@ void TKonsoleModel::Notify(TKonsoleEdit::TKind Kind, const QString &Text, int Co
 
 void TKonsoleModel::Append(const QString &S, bool Typed) {
     if (S.isEmpty()) return;
+    FLineHanded = false;
     FLines.last() += S;
     if (!Typed) FInputStart = FLines.last().size();
     Notify(TKonsoleEdit::ekAppend, S, 0, Typed);
 }
 
 void TKonsoleModel::NewLine(bool Typed) {
+    FLineHanded = false;
     FLines.append(QString());
     FInputStart = 0;
     Notify(TKonsoleEdit::ekNewLine, {}, 0, Typed);
@@ -55,6 +57,11 @@ void TKonsoleModel::Write(const QString &S) {
 
 void TKonsoleModel::WriteLn(const QString &S) {
     NewLine(false);
+    Append(S, false);
+}
+
+void TKonsoleModel::WriteOwnLine(const QString &S) {
+    if (!FLines.last().isEmpty()) NewLine(false);
     Append(S, false);
 }
 
@@ -145,6 +152,7 @@ void TKonsoleModel::CommandKey(char Key) {
 void TKonsoleModel::Command() {
     const QString line = FLines.last();
     FInputStart = line.size(); // what was typed now belongs to the program
+    FLineHanded = true;
     const qsizetype space = line.indexOf(QLatin1Char(' '));
     const TCommandEvent handler = OnCommand; // the handler may replace itself
     if (space < 0)
@@ -163,7 +171,10 @@ bool TKonsoleModel::FeedKey() {
     if (CharacterMode()) {
         Type(FQueue.at(FQueueHead++));
     } else {
-        // The rest of the line goes into the text, and its Enter hands it over.
+        // The rest of the line goes into the text, and its Enter hands it
+        // over; a line that follows one the program left as it was starts
+        // a line of its own.
+        if (FLineHanded) NewLine(true);
         char key;
         do {
             key = FQueue.at(FQueueHead++);

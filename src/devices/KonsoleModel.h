@@ -56,6 +56,8 @@ public:
     void Write(const QString &S);
     // S as a new last line.
     void WriteLn(const QString &S);
+    // S on a line of its own: the last line when it is empty, else a new one.
+    void WriteOwnLine(const QString &S);
     void Clear();
     // Lines separated by LF (CR LF accepted); the limit applies.
     void SetText(const QString &Text);
@@ -104,6 +106,7 @@ private:
     QStringList FLines{QString()}; // never empty
     int FMaxLines = DefaultMaxLines;
     qsizetype FInputStart = 0; // where the user's typing begins on the last line
+    bool FLineHanded = false;  // the last line went to OnCommand, and nothing followed
     TKonsoleMode FMode = kmCommand;
     bool FEnforceCaps = false;
     QByteArray FQueue;

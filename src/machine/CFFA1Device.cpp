@@ -47,7 +47,8 @@ void TCFFA1Device::CFFA1Dispatch() {
     const uint8_t command = Mem()[Command];
     try {
         switch (command) {
-        case cmdShowError: FHost.Console().WriteLn(FLastError); break;
+        // The message on a line of its own, without an empty line before it.
+        case cmdShowError: FHost.Console().WriteOwnLine(FLastError); break;
         case cmdDirStart: FDirIndex = 0; break;
         case cmdDirNext: DirNext(); break;
         case cmdWrite: WriteFile(); break;

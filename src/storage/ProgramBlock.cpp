@@ -28,7 +28,7 @@ void WriteProgramBlock(TLazMemcard &Card, int Block, const QString &Title, quint
     header.BlockType = BlockType;
     header.AppType = AppType;
     header.Reserved = 0;
-    header.DataSize = quint16(Program.Code.size());
+    header.DataSize = quint16(Program.FileSize >= 0 ? Program.FileSize : Program.Code.size());
     QByteArray &data = Card.Block;
     data[0] = char(Program.Load & 0xFF);
     data[1] = char(Program.Load >> 8);
@@ -42,7 +42,7 @@ TProgramBlock ReadProgramFile(const QString &FileName, uint16_t DefaultLoad) {
         throw EProgramFileError(
             QStringLiteral("Cannot read \"%1\": %2").arg(FileName, file.errorString()));
     QByteArray bytes = file.readAll();
-    TProgramBlock p{DefaultLoad, {}};
+    TProgramBlock p{DefaultLoad, {}, bytes.size()};
     if (FileName.endsWith(QLatin1String(".prg"))) {
         if (bytes.size() < 2)
             throw EProgramFileError(QStringLiteral("\"%1\" has no load address").arg(FileName));

@@ -23,6 +23,9 @@ bool IsProgramType(quint8 BlockType);
 struct TProgramBlock {
     uint16_t Load = 0;
     QByteArray Code;
+    // The length of the file it came from, which a card record stores as
+    // DataSize: a ".prg" counts its two address bytes. -1: Code's length.
+    qsizetype FileSize = -1;
 };
 
 // The program in the card's selected block: at most DataSize bytes, never
@@ -36,6 +39,6 @@ void WriteProgramBlock(TLazMemcard &Card, int Block, const QString &Title, quint
                        quint8 AppType, const TProgramBlock &Program);
 
 // A program file: a ".prg" brings its load address, anything else loads at
-// DefaultLoad. Throws EProgramFileError when the file cannot be read or a
+// DefaultLoad; FileSize is the file's length. Throws EProgramFileError when the file cannot be read or a
 // ".prg" is shorter than its address.
 TProgramBlock ReadProgramFile(const QString &FileName, uint16_t DefaultLoad);

@@ -20,7 +20,7 @@ class TestBasicMachine : public QObject {
         F.Cpu().SetRunning(true);
         F.Cpu().Binding()->RunFor(F.Cpu().Core(), Cycles);
     }
-    QString Console() const { return F.Host->ConsoleText(); }
+    QString Console() const { return F.Host->Konsole.Text(); }
 
 private slots:
     void init() {
@@ -133,7 +133,7 @@ private slots:
         Type("C\n$3000\n10 PRINT \"KEPT\"\n");
         Run(5'000'000);
         QVERIFY(Console().contains(QLatin1String("11263 Bytes free")));
-        F.Host->ConsoleClear();
+        F.Host->Konsole.Clear();
         F.Cpu().Reset();
         Type("W\nRUN\n");
         Run(5'000'000);

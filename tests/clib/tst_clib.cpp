@@ -329,10 +329,9 @@ bool TstClib::RunOnMachine(const char *Base) {
     FMachine.Cpu().SetVectorIRQ(MemoryMap::Halt);
     FMachine.Regs().PC = 0x2000;
     FMachine.Regs().S = 0x37;
-    FMachine.Machine->SetRunningFlag(true);
     FMachine.Cpu().SetRunning(true);
     FMachine.Cpu().Binding()->RunFor(FMachine.Cpu().Core(), 20'000'000);
-    return !FMachine.Cpu().Running() && !FMachine.Machine->IsRunning();
+    return !FMachine.Cpu().Running();
 }
 
 void TstClib::segmentDigitsAndClearScreen() {
@@ -343,7 +342,7 @@ void TstClib::segmentDigitsAndClearScreen() {
     const QMap<int, uint8_t> digits{{1, 1}, {2, 4}, {3, 7}, {4, 10}};
     QCOMPARE(FMachine.Host->Digits, digits);
     // The line before clrscr() is gone; the digits read back.
-    QCOMPARE(FMachine.Host->Lines, (QStringList{QStringLiteral("1 4 7 10"), QString()}));
+    QCOMPARE(FMachine.Host->Lines(), (QStringList{QStringLiteral("1 4 7 10"), QString()}));
 }
 
 void TstClib::startUpPreparesDirtyMemory() {
@@ -352,7 +351,7 @@ void TstClib::startUpPreparesDirtyMemory() {
     // Leftovers of an earlier program in the heap, data, stack and BSS.
     FMachine.Poke(0x3000, Pattern(0x6000, 5));
     QVERIFY(RunOnMachine(PROGRAM_LAYOUT));
-    QCOMPARE(FMachine.Host->Lines,
+    QCOMPARE(FMachine.Host->Lines(),
              (QStringList{QStringLiteral("data 4000=1234"),
                           QStringLiteral("bss 5000+8192 nonzero=0"), QStringLiteral("stack ok"),
                           QStringLiteral("heap free 4096"), QStringLiteral("heap ok"),

@@ -1,11 +1,11 @@
 #include "Konsole.h"
-#include "KonsoleBuffer.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 
 #include <functional>
@@ -55,6 +55,19 @@ void Type(QWidget *W, const QString &Keys) {
     }
 }
 
+QStringList Lines(const QString &Text) {
+    return Text.split(QLatin1Char('\n'));
+}
+
+// The lines the window shows, as the document holds them.
+QString Shown(const TKonsole &K) {
+    const_cast<TKonsole &>(K).Flush();
+    QStringList lines;
+    for (QTextBlock b = K.document()->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    return lines.join(QLatin1Char('\n'));
+}
+
 // Delete as X11 reports it: with DEL as its text.
 void PressDelete(QWidget *W) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
@@ -72,7 +85,7 @@ private slots:
 
     void write_data();
     void write();
-    void writeMatchesTextModel();
+    void windowFollowsModel();
     void writeLnAddsLastLine();
     void outputGoesToEndWhateverTheCaret();
     void pendingOutputReachesDocument();
@@ -129,31 +142,31 @@ void TstKonsole::modeProperty() {
 void TstKonsole::write_data() {
     QTest::addColumn<QString>("initial");
     QTest::addColumn<QStringList>("writes");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("expected"); // lines
 
-    QTest::newRow("characters, CR") << "" << QStringList{"A", "B", "\r", "C"} << "AB\nC";
-    QTest::newRow("CR LF leaves an empty line") << "AB" << QStringList{"\r", "\n"} << "AB\n\n";
-    QTest::newRow("LF alone") << "" << QStringList{"X", "\n", "Y"} << "X\nY";
-    QTest::newRow("BS on empty last line") << "AB\nC" << QStringList{"\b"} << "AB\n";
-    QTest::newRow("BS never joins lines") << "AB\nC" << QStringList{"\b", "\b"} << "AB\n";
-    QTest::newRow("BS after a new line") << "AB" << QStringList{"\r", "\b"} << "AB\n";
-    QTest::newRow("BS on empty text") << "" << QStringList{"\b"} << "";
-    QTest::newRow("BS takes pending characters") << "" << QStringList{"A", "B", "\b", "C"} << "AC";
-    QTest::newRow("BS inside a longer string") << "X" << QStringList{"\bA"} << "X\bA";
-    QTest::newRow("longer strings") << "" << QStringList{"Hello", " ", "World"} << "Hello World";
-    QTest::newRow("$FF clears") << "AB\nC" << QStringList{FF, "X"} << "X";
-    QTest::newRow("$FF inside a string") << "" << QStringList{"A" + FF} << "A" + FF;
-    QTest::newRow("other control characters") << "" << QStringList{"A", "\a", "\t"} << "A\a\t";
-    QTest::newRow("no-break space kept") << "" << QStringList{"x", Nbsp, "y"} << "x" + Nbsp + "y";
-    QTest::newRow("empty string") << "AB" << QStringList{""} << "AB";
-    QTest::newRow("CR ending a string, LF starting the next")
-        << "" << QStringList{"A\r", "\nB"} << "A\n\nB";
+    QTest::newRow("characters, CR") << "" << QStringList{"A", "B", "\r", "C"} << Lines("AB\nC");
+    QTest::newRow("CR LF leaves an empty line") << "AB" << QStringList{"\r", "\n"} << Lines("AB\n\n");
+    QTest::newRow("LF alone") << "" << QStringList{"X", "\n", "Y"} << Lines("X\nY");
+    QTest::newRow("BS on empty last line") << "AB\nC" << QStringList{"\b"} << Lines("AB\n");
+    QTest::newRow("BS never joins lines") << "AB\nC" << QStringList{"\b", "\b"} << Lines("AB\n");
+    QTest::newRow("BS after a new line") << "AB" << QStringList{"\r", "\b"} << Lines("AB\n");
+    QTest::newRow("BS on empty text") << "" << QStringList{"\b"} << Lines("");
+    QTest::newRow("BS takes pending characters") << "" << QStringList{"A", "B", "\b", "C"} << Lines("AC");
+    QTest::newRow("BS inside a longer string") << "X" << QStringList{"\bA"} << Lines("X\bA");
+    QTest::newRow("longer strings") << "" << QStringList{"Hello", " ", "World"} << Lines("Hello World");
+    QTest::newRow("$FF clears") << "AB\nC" << QStringList{FF, "X"} << Lines("X");
+    QTest::newRow("$FF inside a string") << "" << QStringList{"A" + FF} << Lines("A" + FF);
+    QTest::newRow("other control characters") << "" << QStringList{"A", "\a", "\t"} << Lines("A\a\t");
+    QTest::newRow("no-break space kept") << "" << QStringList{"x", Nbsp, "y"} << Lines("x" + Nbsp + "y");
+    QTest::newRow("empty string") << "AB" << QStringList{""} << Lines("AB");
+    QTest::newRow("CR and LF inside strings stay in the line")
+        << "" << QStringList{"A\r", "\nB"} << QStringList{"A\r\nB"};
 }
 
 void TstKonsole::write() {
     QFETCH(QString, initial);
     QFETCH(QStringList, writes);
-    QFETCH(QString, expected);
+    QFETCH(QStringList, expected);
     for (const bool flushEach : {false, true}) {
         TKonsole k;
         k.SetText(initial);
@@ -161,41 +174,50 @@ void TstKonsole::write() {
             k.Write(s);
             if (flushEach) k.Flush();
         }
-        QCOMPARE(k.Text(), expected);
-        QCOMPARE(k.document()->blockCount(), int(expected.count(QLatin1Char('\n')) + 1));
+        QCOMPARE(k.Model().Lines(), expected);
+        QStringList shown = expected;
+        for (QString &line : shown)
+            line = TKonsole::Shown(line);
+        QCOMPARE(Shown(k), shown.join(QLatin1Char('\n')));
     }
 }
 
-// Random output against the window-free text model, with batches flushed at
-// random points.
-void TstKonsole::writeMatchesTextModel() {
+// Random output, typing and a small scrollback limit: whenever the window
+// catches up, it shows exactly the model's lines.
+void TstKonsole::windowFollowsModel() {
     const QStringList singles{"A", "b", " ", "\b", "\r", "\n", FF, Nbsp, QString(QChar(0xE9))};
     QRandomGenerator random(4711);
     for (int round = 0; round < 20; ++round) {
         TKonsole k;
-        TKonsoleBuffer model;
+        k.OnCharacter = [](TKonsole *, char &) {};
+        k.SetKonsoleMode(kmEcho);
+        k.Model().SetMaxLines(round % 2 ? 12 : 0);
+        const auto shown = [&k] {
+            QStringList lines;
+            for (const QString &line : k.Model().Lines())
+                lines << TKonsole::Shown(line);
+            return lines.join(QLatin1Char('\n'));
+        };
         for (int op = 0; op < 300; ++op) {
             const quint32 pick = random.bounded(100);
-            if (pick < 70) {
-                const QString s = singles.at(random.bounded(singles.size()));
-                k.Write(s);
-                model.Write(s);
-            } else if (pick < 80) {
+            if (pick < 60) {
+                k.Write(singles.at(random.bounded(singles.size())));
+            } else if (pick < 70) {
                 QString s = QString(random.bounded(1, 4), QChar(u'a' + random.bounded(26)));
-                if (random.bounded(2)) s.prepend(QLatin1Char('\b'));
+                if (random.bounded(3) == 0) s.prepend(QLatin1Char('\r'));
                 k.Write(s);
-                model.Write(s);
-            } else if (pick < 88) {
-                const QString s(random.bounded(4), QLatin1Char('L'));
-                k.WriteLn(s);
-                model.WriteLn(s);
+            } else if (pick < 78) {
+                k.WriteLn(QString(random.bounded(4), QLatin1Char('L')));
+            } else if (pick < 86) {
+                Type(&k, random.bounded(2) ? QStringLiteral("\b") : QStringLiteral("x\r"));
+            } else if (pick < 94) {
+                QCOMPARE(Shown(k), shown());
             } else if (pick < 96) {
-                k.Flush();
-            } else {
-                QCOMPARE(k.Text(), model.Text());
+                k.SetText(QStringLiteral("one\ntwo"));
             }
         }
-        QCOMPARE(k.Text(), model.Text());
+        QCOMPARE(Shown(k), shown());
+        if (k.Model().MaxLines() > 0) QVERIFY(k.document()->blockCount() <= 12);
     }
 }
 
@@ -384,13 +406,14 @@ void TstKonsole::nonCharacterKeys() {
     QCOMPARE(p.Received, QString());
     QCOMPARE(p.K.Text(), QStringLiteral("Konsole"));
     QCOMPARE(p.K.textCursor().position(), 7);
-    // Command mode: they edit as in any memo.
+    // Command mode: they move around the text but never edit it; typing
+    // goes to the end, as in a terminal.
     p.K.SetKonsoleMode(kmCommand);
     QTest::keyClick(&p.K, Qt::Key_Left);
     PressDelete(&p.K);
     QTest::keyClick(&p.K, Qt::Key_Home);
     Type(&p.K, "k");
-    QCOMPARE(p.K.Text(), QStringLiteral("kKonsol"));
+    QCOMPARE(p.K.Text(), QStringLiteral("Konsolek"));
     QCOMPARE(p.Received, QString());
 }
 

@@ -1,5 +1,5 @@
-// A screen for the game machine that records everything it is told. The
-// console keeps a list of lines and follows the terminal's output rules.
+// A screen for the game machine that records everything it is told, around
+// the real console model.
 #pragma once
 
 #include "GameMachine.h"
@@ -10,23 +10,19 @@
 #include <QString>
 #include <QStringList>
 
-class FakeHost : public IMachineHost {
+class FakeHost : public IMachineHost, private IKonsoleObserver {
 public:
-    // Console.
-    QStringList Lines{QString()};
-    TKonsoleMode Mode = kmCommand;
-    bool Caps = false;
+    // Console: the real console model; every edit counts as a change.
+    TKonsoleModel Konsole;
     // Status bar.
     QString Status;
     QString CardName;
     // Viewer.
     uint16_t View = 0;
     int Refreshes = 0;
-    // Run control.
-    int Interval = 1000;
+    // Display options.
     bool Cycle = false;
     bool Reg = false;
-    bool TimerStopped = false;
     // Devices.
     int SegmentShown = 0;
     QMap<int, uint8_t> Digits;
@@ -44,45 +40,22 @@ public:
     // Every call that changes something here counts.
     int Changes = 0;
 
-    void ConsoleWrite(const QString &S) override {
-        ++Changes;
-        if (S.size() == 1) {
-            switch (S.at(0).unicode()) {
-            case 8: Lines.last().chop(1); return;
-            case 10:
-            case 13: Lines.append(QString()); return;
-            case 255: Lines = QStringList{QString()}; return;
-            default: break;
-            }
-        }
-        Lines.last() += S;
+    FakeHost() { Konsole.SetObserver(this); }
+    ~FakeHost() override { Konsole.SetObserver(nullptr); }
+
+    // The console's keys and command lines go to the machine, as in a window.
+    void Wire(TGameMachine *M) {
+        Machine = M;
+        Konsole.OnCharacter = [M](char &Key) { M->KonsoleCharacter(Key); };
+        Konsole.OnCommand = [M](const QString &cmd, const QString &params) {
+            M->KonsoleCommand(cmd, params);
+        };
     }
-    void ConsoleWriteLn(const QString &S) override {
-        ++Changes;
-        if (Lines == QStringList{QString()})
-            Lines = QStringList{S};
-        else
-            Lines.append(S);
-    }
-    void ConsoleClear() override {
-        ++Changes;
-        Lines = QStringList{QString()};
-    }
-    QString ConsoleText() const override { return Lines.join(QLatin1Char('\n')); }
-    void SetConsoleText(const QString &Text) override {
-        ++Changes;
-        Lines = Text.split(QLatin1Char('\n'));
-    }
-    TKonsoleMode ConsoleMode() const override { return Mode; }
-    void SetConsoleMode(TKonsoleMode M) override {
-        ++Changes;
-        Mode = M;
-    }
-    bool EnforceCaps() const override { return Caps; }
-    void SetEnforceCaps(bool On) override {
-        ++Changes;
-        Caps = On;
-    }
+
+    QStringList Lines() const { return Konsole.Lines(); }
+    void SetLines(const QStringList &L) { Konsole.SetText(L.join(QLatin1Char('\n'))); }
+
+    TKonsoleModel &Console() override { return Konsole; }
 
     void SetStatus(const QString &Text) override {
         ++Changes;
@@ -103,11 +76,6 @@ public:
     }
     uint16_t ViewAddress() const override { return View; }
 
-    int TimerInterval() const override { return Interval; }
-    void SetTimerInterval(int Ms) override {
-        ++Changes;
-        Interval = Ms;
-    }
     bool UpdateCycle() const override { return Cycle; }
     void SetUpdateCycle(bool On) override {
         ++Changes;
@@ -117,10 +85,6 @@ public:
     void SetUpdateReg(bool On) override {
         ++Changes;
         Reg = On;
-    }
-    void StopTimer() override {
-        ++Changes;
-        TimerStopped = true;
     }
 
     void ShowSegmentDisplay() override {
@@ -156,6 +120,11 @@ public:
         if (Machine && !PendingKeys.isEmpty()) {
             char key = PendingKeys.dequeue();
             Machine->KonsoleCharacter(key);
+            return;
         }
+        Konsole.FeedKey();
     }
+
+private:
+    void KonsoleEdited(const TKonsoleEdit &) override { ++Changes; }
 };

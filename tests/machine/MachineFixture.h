@@ -41,8 +41,8 @@ public:
     void SetUp() {
         FreeM6502();
         Host = std::make_unique<FakeHost>();
-        Machine = std::make_unique<TGameMachine>(*Host);
-        Host->Machine = Machine.get();
+        Machine = std::make_unique<TGameMachine>(*GetM6502(), *Host);
+        Host->Wire(Machine.get());
         Machine->InitMachine();
     }
     // The machine goes before the binding it uses.

@@ -273,18 +273,18 @@ void TstCFFA1::unknownCommandThenShowError() {
     QFETCH(int, command);
     QFETCH(QString, message);
 
-    F.Host->Lines = QStringList{"Ready"};
+    F.Host->SetLines(QStringList{"Ready"});
     F.Regs().P = 0x20;
     QVERIFY(Api(command));
     QVERIFY(Carry());
     QCOMPARE(F.Machine->CFFA1().LastError(), message);
-    QCOMPARE(F.Host->Lines, QStringList{"Ready"}); // not shown yet
+    QCOMPARE(F.Host->Lines(), QStringList{"Ready"}); // not shown yet
 
     QVERIFY(Api(0x04));
-    QCOMPARE(F.Host->Lines, (QStringList{"Ready", message}));
+    QCOMPARE(F.Host->Lines(), (QStringList{"Ready", message}));
     // The error stays for the next $04.
     QVERIFY(Api(0x04));
-    QCOMPARE(F.Host->Lines, (QStringList{"Ready", message, message}));
+    QCOMPARE(F.Host->Lines(), (QStringList{"Ready", message, message}));
 }
 
 void TstCFFA1::commandsLeaveCarryAlone_data() {

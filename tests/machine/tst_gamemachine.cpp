@@ -93,16 +93,16 @@ void TstGameMachine::writePorts() {
     QFETCH(bool, startCaps);
     QFETCH(bool, caps);
 
-    F.Host->Lines = QStringList{"ab"};
-    F.Host->Mode = TKonsoleMode(startMode);
-    F.Host->Caps = startCaps;
+    F.Host->SetLines(QStringList{"ab"});
+    F.Host->Konsole.SetMode(TKonsoleMode(startMode));
+    F.Host->Konsole.SetEnforceCaps(startCaps);
     // LDA #value; STA address; LDA #$5A
     F.Program(0x0200, {0xA9, value, 0x8D, address & 0xFF, address >> 8, 0xA9, 0x5A});
     F.Steps(2);
 
-    QCOMPARE(F.Host->Lines, lines);
-    QCOMPARE(int(F.Host->Mode), mode);
-    QCOMPARE(F.Host->Caps, caps);
+    QCOMPARE(F.Host->Lines(), lines);
+    QCOMPARE(int(F.Host->Konsole.Mode()), mode);
+    QCOMPARE(F.Host->Konsole.EnforceCaps(), caps);
     QCOMPARE(int(F.Mem()[address]), value); // the trap stores the byte too
     QCOMPARE(F.Regs().PC, uint16_t(0x0205));
     F.Steps(1);
@@ -142,7 +142,7 @@ void TstGameMachine::typedKeyIsStored() {
     QFETCH(char, typed);
     QFETCH(char, stored);
     for (TKonsoleMode mode : {kmEcho, kmRaw}) {
-        F.Host->Mode = mode;
+        F.Host->Konsole.SetMode(mode);
         F.Mem()[KeyIn] = 0;
         char key = typed;
         F.Machine->KonsoleCharacter(key);
@@ -185,7 +185,7 @@ void TstGameMachine::commandLineLandsInBuffer() {
     QFETCH(QString, params);
     QFETCH(QByteArray, expected);
 
-    F.Host->Mode = kmCommand;
+    F.Host->Konsole.SetMode(kmCommand);
     F.PokeWord(CommandBuffer, uint16_t(buffer));
     F.Poke(uint16_t(buffer), QByteArray(qMin(64, 0x10000 - buffer), char(0xEE)));
     F.Poke(0x0000, QByteArray(8, char(0xEE)));
@@ -203,11 +203,11 @@ void TstGameMachine::commandLineLandsInBuffer() {
 
 void TstGameMachine::stroutPrintsAndContinuesAfterJsr() {
     F.Poke(0x3000, QByteArray("HELLO\0WORLD", 11));
-    F.Host->Lines = QStringList{">"};
+    F.Host->SetLines(QStringList{">"});
     // LDA #$00; LDX #$30; JSR $FFD4; LDY #$42
     F.Program(0x0200, {0xA9, 0x00, 0xA2, 0x30, 0x20, 0xD4, 0xFF, 0xA0, 0x42});
     F.Steps(3);
-    QCOMPARE(F.Host->Lines, QStringList{">HELLO"});
+    QCOMPARE(F.Host->Lines(), QStringList{">HELLO"});
     QCOMPARE(F.Regs().PC, uint16_t(0x0207));
     QCOMPARE(F.Regs().S, uint8_t(0xF0));
     F.Steps(1);
@@ -227,7 +227,6 @@ void TstGameMachine::brkHaltsTheCore() {
 
     F.Host->Scenario = scenario;
     F.Cpu().SetVectorIRQ(Halt);
-    F.Machine->SetRunningFlag(true);
     // NOP; BRK; padding
     F.Program(0x0200, {0xEA, 0x00, 0xEA, 0xEA});
     F.Steps(1);
@@ -236,10 +235,9 @@ void TstGameMachine::brkHaltsTheCore() {
 
     QVERIFY(!F.Cpu().Running());
     QVERIFY(!F.Cpu().Binding()->Enabled(0));
-    QVERIFY(!F.Machine->IsRunning());
+    QVERIFY(!F.Machine->Clock().Running());
     QCOMPARE(F.Regs().S, uint8_t(0xF0)); // the three bytes BRK pushed are gone
     QCOMPARE(F.Host->Status, status);
-    QCOMPARE(F.Host->TimerStopped, !scenario);
 
     const uint16_t pc = F.Regs().PC;
     F.Steps(3); // a stopped core does not move
@@ -247,16 +245,14 @@ void TstGameMachine::brkHaltsTheCore() {
 }
 
 void TstGameMachine::jsrHaltContinuesAfterJsr() {
-    F.Machine->SetRunningFlag(true);
     // JSR $FFF0; NOP
     F.Program(0x0200, {0x20, 0xF0, 0xFF, 0xEA});
     F.Steps(1);
     QVERIFY(!F.Cpu().Running());
-    QVERIFY(!F.Machine->IsRunning());
+    QVERIFY(!F.Machine->Clock().Running());
     QCOMPARE(F.Regs().PC, uint16_t(0x0203));
     QCOMPARE(F.Regs().S, uint8_t(0xF1)); // one byte more than the JSR pushed
     QCOMPARE(F.Host->Status, QString("CPU Stopped."));
-    QVERIFY(F.Host->TimerStopped);
 }
 
 void TstGameMachine::irqEndsProgramThroughHalt_data() {
@@ -269,13 +265,12 @@ void TstGameMachine::irqEndsProgramThroughHalt() {
     QFETCH(bool, interruptsEnabled);
 
     F.Cpu().SetVectorIRQ(Halt);
-    F.Machine->SetRunningFlag(true);
     F.Program(0x0200, {0xEA, 0xEA});
     F.Regs().P = interruptsEnabled ? 0x20 : 0x24;
     F.Cpu().IRQ();
 
     QCOMPARE(F.Cpu().Running(), !interruptsEnabled);
-    QCOMPARE(F.Machine->IsRunning(), !interruptsEnabled);
+    QCOMPARE(F.Machine->Clock().Running(), !interruptsEnabled);
     QCOMPARE(F.Regs().S, uint8_t(0xF0));
     QCOMPARE(F.Host->Status, interruptsEnabled ? QString("CPU Stopped.") : QString());
     if (!interruptsEnabled) QCOMPARE(F.Regs().PC, uint16_t(0x0200));
@@ -410,41 +405,39 @@ void TstGameMachine::gameApiInvalidCode_data() {
 
 void TstGameMachine::gameApiInvalidCode() {
     QFETCH(int, code);
-    const QStringList lines = F.Host->Lines;
+    const QStringList lines = F.Host->Lines();
     F.Machine->GameAPICall(uint8_t(code));
     QCOMPARE(F.Host->ScenarioLines, QStringList{QString("Invalid GameAPI Call: %1").arg(code)});
-    QCOMPARE(F.Host->Lines, lines);
+    QCOMPARE(F.Host->Lines(), lines);
     QVERIFY(!F.Cpu().Running());
 }
 
 void TstGameMachine::initMachineResetsTheGame() {
-    // The machine takes core 0 and makes core 1, which stays stopped.
-    QCOMPARE(F.Machine->MOS6502().Core(), quint8(0));
-    QVERIFY(F.Machine->MOS6502().Binding()->Occupied(1));
-    QVERIFY(!F.Machine->MOS6502().Binding()->Enabled(1));
+    // The machine's core is the game core slot; the scenario slot is the runner's.
+    QCOMPARE(F.Machine->MOS6502().Core(), quint8(csGame));
+    QVERIFY(!F.Machine->MOS6502().Binding()->Occupied(csScenario));
     F.Machine->Memcard().SetFilename("Cards/other.kmc");
     F.Machine->EnableCFFA1();
     QVERIFY(F.Machine->Memcard().Active());
     char key = 'q';
     F.Machine->KonsoleCharacter(key);
-    F.Machine->SetRunningFlag(true);
-    F.Host->Lines = QStringList{"old", "text"};
-    F.Host->Mode = kmCommand;
-    F.Host->Caps = true;
+    F.Host->SetLines(QStringList{"old", "text"});
+    F.Host->Konsole.SetMode(kmCommand);
+    F.Host->Konsole.SetEnforceCaps(true);
     F.Host->CardName = "Cards/other.kmc";
     F.Mem()[TerminalMode] = 0;
 
     F.Machine->InitMachine();
 
-    QCOMPARE(F.Host->ConsoleText(), QString());
-    QCOMPARE(F.Host->Mode, kmRaw);
-    QVERIFY(!F.Host->Caps);
+    QCOMPARE(F.Host->Konsole.Text(), QString());
+    QCOMPARE(F.Host->Konsole.Mode(), kmRaw);
+    QVERIFY(!F.Host->Konsole.EnforceCaps());
     QCOMPARE(F.Mem()[TerminalMode], uint8_t(2));
     QCOMPARE(F.Machine->Memcard().Filename(), QString("Cards/CFFA1.kmc"));
     QVERIFY(!F.Machine->Memcard().Active());
     QCOMPARE(F.Host->CardName, QString("Cards/CFFA1.kmc"));
     QVERIFY(!F.Machine->KeyWaiting());
-    QVERIFY(!F.Machine->IsRunning());
+    QVERIFY(!F.Machine->Clock().Running());
     QVERIFY(!F.Machine->CFFA1Installed());
     QVERIFY(QFile::exists("Cards/other.kmc")); // written back on deactivation
 
@@ -460,7 +453,7 @@ void TstGameMachine::initMachineResetsTheGame() {
     QCOMPARE(F.Regs().PC, uint16_t(0x0207));
     QVERIFY(F.Regs().P & flagC);
     F.Steps(2);
-    QCOMPARE(F.Host->Lines, QStringList{"A"});
+    QCOMPARE(F.Host->Lines(), QStringList{"A"});
 }
 
 void TstGameMachine::segmentDigitsAfterEnabling() {

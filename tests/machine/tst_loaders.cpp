@@ -203,7 +203,7 @@ void TstLoaders::writeProgramToCard() {
         try {
             F.Machine->WriteProgramToCard(path, 0x2000);
             QFAIL("the program was written");
-        } catch (const ELoadError &e) {
+        } catch (const ECardBlockError &e) {
             QCOMPARE(QString(e.what()), QString("Not enough space in block!"));
         }
         QCOMPARE(CardFile(), before);

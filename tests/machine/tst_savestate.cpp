@@ -136,12 +136,12 @@ void TstSaveState::DistinctGame() {
     F.Poke(0x0000, Pattern(TSaveState::MemorySize, 200));
     F.Regs() = {0x99, 0x88, 0x77, 0xE7, 0x40, 0, 0x1357};
     F.Host->View = 0x4000;
-    F.Host->Interval = 1000;
+    F.Machine->Clock().SetSpeed(TMachineClock::SpeedOfInterval(1000));
     F.Host->Cycle = true;
     F.Host->Reg = true;
-    F.Host->Caps = true;
-    F.Host->Mode = kmCommand;
-    F.Host->Lines = QStringList{"before"};
+    F.Host->Konsole.SetEnforceCaps(true);
+    F.Host->Konsole.SetMode(kmCommand);
+    F.Host->SetLines(QStringList{"before"});
     F.Machine->Memcard().SetFilename("Cards/Before.kmc");
     F.Host->CardName = "Cards/Before.kmc";
 }
@@ -168,19 +168,19 @@ void TstSaveState::roundTrip() {
     const TCPURegisters regs{0x01, 0x02, 0x03, 0xA5, 0xC0, 0, 0x1234};
     F.Poke(0x0000, memory);
     F.Regs() = regs;
-    F.Host->Lines = ConsoleLines;
-    F.Host->Mode = TKonsoleMode(mode);
-    F.Host->Caps = caps;
+    F.Host->SetLines(ConsoleLines);
+    F.Host->Konsole.SetMode(TKonsoleMode(mode));
+    F.Host->Konsole.SetEnforceCaps(caps);
     F.Host->Cycle = cycle;
     F.Host->Reg = reg;
-    F.Host->Interval = interval;
+    F.Machine->Clock().SetSpeed(TMachineClock::SpeedOfInterval(interval));
     F.Host->View = 0x0310;
     F.Machine->Memcard().SetFilename(CardName);
     F.Machine->SaveState(Path("game.sav"));
 
     DistinctGame();
-    F.Host->Mode = TKonsoleMode((mode + 1) % 3);
-    F.Host->Caps = !caps;
+    F.Host->Konsole.SetMode(TKonsoleMode((mode + 1) % 3));
+    F.Host->Konsole.SetEnforceCaps(!caps);
     F.Host->Cycle = !cycle;
     F.Host->Reg = !reg;
     F.Machine->LoadState(Path("game.sav"));
@@ -192,19 +192,19 @@ void TstSaveState::roundTrip() {
     QCOMPARE(F.Regs().P, regs.P);
     QCOMPARE(F.Regs().S, regs.S);
     QCOMPARE(F.Regs().PC, regs.PC);
-    QCOMPARE(F.Host->Lines, ConsoleLines);
-    QCOMPARE(int(F.Host->Mode), mode);
-    QCOMPARE(F.Host->Caps, caps);
+    QCOMPARE(F.Host->Lines(), ConsoleLines);
+    QCOMPARE(int(F.Host->Konsole.Mode()), mode);
+    QCOMPARE(F.Host->Konsole.EnforceCaps(), caps);
     QCOMPARE(F.Host->Cycle, cycle);
     QCOMPARE(F.Host->Reg, reg);
-    QCOMPARE(F.Host->Interval, interval);
+    QCOMPARE(int(F.Machine->Clock().Interval()), interval);
     QCOMPARE(F.Host->View, uint16_t(0x0310));
     QCOMPARE(F.Machine->Memcard().Filename(), CardName);
     QCOMPARE(F.Host->CardName, CardName);
     QVERIFY(!F.Machine->Memcard().Active());
     QVERIFY(!F.Machine->CFFA1Installed());
     QVERIFY(!F.Cpu().Running());
-    QVERIFY(!F.Machine->IsRunning());
+    QVERIFY(!F.Machine->Clock().Running());
     QVERIFY(F.Host->Refreshes > 0);
 }
 
@@ -269,13 +269,13 @@ void TstSaveState::deviceFlagFollowsIdBytes() {
 
 void TstSaveState::headerLayout() {
     F.Host->View = 0x1234;
-    F.Host->Interval = 100;
+    F.Machine->Clock().SetSpeed(TMachineClock::SpeedOfInterval(100));
     F.Host->Cycle = true;
     F.Host->Reg = false;
-    F.Host->Caps = true;
-    F.Host->Mode = kmEcho;
+    F.Host->Konsole.SetEnforceCaps(true);
+    F.Host->Konsole.SetMode(kmEcho);
     F.Regs() = {0x11, 0x22, 0x33, 0x44, 0x55, 0, 0x6677};
-    F.Host->Lines = ConsoleLines;
+    F.Host->SetLines(ConsoleLines);
     F.Machine->Memcard().SetFilename(CardName);
     F.Machine->SaveState(Path("layout.sav"));
     const QByteArray file = ReadFile("layout.sav");
@@ -295,7 +295,7 @@ void TstSaveState::headerLayout() {
 void TstSaveState::memoryIsOneRawDeflateStream() {
     const QByteArray memory = Pattern(TSaveState::MemorySize, 9);
     F.Poke(0x0000, memory);
-    F.Host->Lines = QStringList{"abc"};
+    F.Host->SetLines(QStringList{"abc"});
     F.Machine->Memcard().SetFilename("Cards/x.kmc");
     F.Machine->SaveState(Path("raw.sav"));
     const QByteArray file = ReadFile("raw.sav");
@@ -369,7 +369,7 @@ void TstSaveState::damagedFileChangesNothing() {
 
     DistinctGame();
     const QByteArray before = F.Machine->CaptureState().Encode();
-    const QStringList lines = F.Host->Lines;
+    const QStringList lines = F.Host->Lines();
     const int changes = F.Host->Changes;
     try {
         F.Machine->LoadState(path);
@@ -379,7 +379,7 @@ void TstSaveState::damagedFileChangesNothing() {
     }
     QCOMPARE(F.Host->Changes, changes);
     QCOMPARE(F.Machine->CaptureState().Encode(), before);
-    QCOMPARE(F.Host->Lines, lines);
+    QCOMPARE(F.Host->Lines(), lines);
     QCOMPARE(F.Machine->Memcard().Filename(), QString("Cards/Before.kmc"));
     QVERIFY(!F.Machine->Memcard().Active());
     QVERIFY(!F.Machine->CFFA1Installed());

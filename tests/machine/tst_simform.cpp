@@ -86,8 +86,8 @@ private slots:
         QCOMPARE(F->windowTitle(), QStringLiteral("Vantrel"));
         QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("Ready."));
         QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("Cards/CFFA1.kmc"));
-        QCOMPARE(F->CPUTimer.interval(), 1000);
-        QVERIFY(F->SpeedGroup->checkedAction() == nullptr);
+        QCOMPARE(F->Clock().Interval(), quint16(1000));
+        QVERIFY(F->SpeedGroup->checkedAction() == F->VerySlowMenu); // the speed in force
         QVERIFY(!F->StopBtn->isEnabled());
         QVERIFY(!F->BasicMenu->isEnabled());
         QVERIFY(F->UpdateCycleMenu->isChecked() && F->UpdateRegMenu->isChecked());
@@ -159,84 +159,82 @@ private slots:
         Started();
         Put(0x0200, {0xE8, 0x4C, 0x00, 0x02}); // INX; JMP $0200
         F->UltraMenu->trigger();
-        QCOMPARE(F->CPUTimer.interval(), 50);
+        QCOMPARE(F->Clock().Speed(), spUltra);
         F->PlayBtn->trigger();
         QVERIFY(F->StopBtn->isEnabled() && !F->PlayBtn->isEnabled());
         QTRY_VERIFY(F->MOS6502().RegX() >= 2);
         QVERIFY(F->StatusPanels[2]->text().startsWith(QStringLiteral("Program Counter: $02")));
         F->StopBtn->trigger();
         QVERIFY(!F->StopBtn->isEnabled() && F->PlayBtn->isEnabled());
-        QVERIFY(!F->CPUTimer.isActive());
         const quint8 x = F->MOS6502().RegX();
         QTest::qWait(150);
         QCOMPARE(F->MOS6502().RegX(), x);
     }
 
-    void realTimeLoopEndsOnStop() {
+    // Real time runs in frames: Play returns at once, the window stays live,
+    // Stop ends the run.
+    void realTimeRunsUntilStop() {
         Started();
         Put(0x0200, {0xE8, 0x4C, 0x00, 0x02});
         F->RealtimeMenu->trigger();
         QVERIFY(!F->MemOptMenu->isEnabled());
-        bool seenRunning = false;
-        QTimer::singleShot(100, F.get(), [&] {
-            seenRunning = F->InRealtimeLoop() && F->StopBtn->isEnabled();
-            F->StopBtn->trigger();
-        });
-        F->PlayBtn->trigger(); // returns when the loop ends
-        QVERIFY(seenRunning);
-        QVERIFY(!F->InRealtimeLoop());
+        F->PlayBtn->trigger();
+        QVERIFY(F->StopBtn->isEnabled() && !F->PlayBtn->isEnabled());
+        QTRY_VERIFY(F->MOS6502().Binding()->CycleCount(csGame) > 20000);
+        F->StopBtn->trigger();
         QVERIFY(!F->MOS6502().Running());
         QVERIFY(F->PlayBtn->isEnabled() && !F->StopBtn->isEnabled());
-        QVERIFY(F->MOS6502().Binding()->CycleCount(0) > 0);
+        const uint64_t cycles = F->MOS6502().Binding()->CycleCount(csGame);
+        QTest::qWait(50);
+        QCOMPARE(F->MOS6502().Binding()->CycleCount(csGame), cycles);
     }
 
-    void speedChangeEndsTheRealTimeLoop() {
+    // From real time to a timed speed and back while running: the core goes
+    // on at each speed, and the menus follow.
+    void speedChangesWhileRunning() {
         Started();
         Put(0x0200, {0xE8, 0x4C, 0x00, 0x02});
         F->RealtimeMenu->trigger();
-        QTimer::singleShot(50, F.get(), [&] { F->NormalMenu->trigger(); });
         F->PlayBtn->trigger();
-        QVERIFY(!F->InRealtimeLoop());
-        QCOMPARE(F->CPUTimer.interval(), 250);
-        QVERIFY(F->CPUTimer.isActive());
-        QVERIFY(F->MOS6502().Running()); // goes on at one step per tick
-        QVERIFY(F->MemOptMenu->isEnabled());
+        QTRY_VERIFY(F->MOS6502().Binding()->CycleCount(csGame) > 10000);
+        F->UltraMenu->trigger();
+        QVERIFY(F->UltraMenu->isChecked() && F->MemOptMenu->isEnabled());
+        QVERIFY(F->MOS6502().Running());
+        uint64_t before = F->MOS6502().Binding()->CycleCount(csGame);
+        QTest::qWait(300); // one step per 50 ms
+        uint64_t steps = F->MOS6502().Binding()->CycleCount(csGame) - before;
+        QVERIFY2(steps > 0 && steps < 100, qPrintable(QString::number(steps)));
+        F->RealtimeMenu->trigger();
+        before = F->MOS6502().Binding()->CycleCount(csGame);
+        QTRY_VERIFY(F->MOS6502().Binding()->CycleCount(csGame) - before > 10000);
+        QVERIFY(F->StopBtn->isEnabled());
         F->StopBtn->trigger();
     }
 
-    void haltEndsTheRealTimeLoop() {
+    void haltStopsTheRealTimeRun() {
         Started();
         Put(0x0200, {0xE8, 0xE0, 0xFF, 0xD0, 0xFB, 0x00}); // INX; CPX #$FF; BNE; BRK
         F->MOS6502().SetVectorIRQ(0xFFF0);
         F->RealtimeMenu->trigger();
-        QTimer::singleShot(3000, F.get(), [&] { F->StopBtn->trigger(); }); // watchdog
         F->PlayBtn->trigger();
+        QTRY_VERIFY(!F->MOS6502().Running());
         QCOMPARE(F->MOS6502().RegX(), quint8(0xFF));
         QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("CPU Stopped."));
         QVERIFY(F->PlayBtn->isEnabled() && !F->StopBtn->isEnabled());
+        QVERIFY(F->StatusPanels[2]->text().startsWith(QStringLiteral("Program Counter: $")));
     }
 
-    // A core started by something other than Play (a scenario) catches the
-    // buttons up at its next cycle.
-    void cycleCatchesUpTheButtons() {
+    // A core started by something other than Play (a scenario, the monitor)
+    // has the buttons follow at once, and the clock runs it.
+    void buttonsFollowACoreStartedElsewhere() {
         Started();
-        Put(0x0200, {0xEA});
-        QVERIFY(!F->StopBtn->isEnabled());
-        F->MOS6502Cycle(); // core stopped: nothing changes
+        Put(0x0200, {0xE8, 0x4C, 0x00, 0x02});
+        F->RealtimeMenu->trigger();
         QVERIFY(F->PlayBtn->isEnabled() && !F->StopBtn->isEnabled());
         F->MOS6502().SetRunning(true);
-        F->MOS6502().Step();
-        F->MOS6502Cycle();
         QVERIFY(F->StopBtn->isEnabled() && !F->PlayBtn->isEnabled());
-        QCOMPARE(F->StatusPanels[2]->text(),
-                 QStringLiteral("Program Counter: $0201 | A: $00 | X: $00 | Y: $00"));
-    }
-
-    void timerTickWithoutPlaySwitchesTheTimerOff() {
-        Started();
-        F->CPUTimer.start();
-        F->CPUTimerTimer();
-        QVERIFY(!F->CPUTimer.isActive());
+        QTRY_VERIFY(F->MOS6502().RegX() > 10);
+        F->MOS6502().SetRunning(false);
         QVERIFY(F->PlayBtn->isEnabled() && !F->StopBtn->isEnabled());
     }
 
@@ -304,7 +302,7 @@ private slots:
         QCOMPARE(Mem()[0xFFE1], uint8_t('\n'));
 
         F->MOS6502().WriteWord(0xFFE4, 0x0300);
-        F->SetConsoleMode(kmCommand);
+        F->Console().SetMode(kmCommand);
         QTest::keyClicks(F->Konsole, QStringLiteral("RUN"));
         QTest::keyClick(F->Konsole, Qt::Key_Return);
         QCOMPARE(QByteArray(reinterpret_cast<char *>(Mem()) + 0x0300, 5), QByteArray("RUN \0", 5));
@@ -386,7 +384,7 @@ private slots:
         Mem()[0x1234] = 0;
         F->Machine().LoadState(file);
         QVERIFY(F->FastMenu->isChecked());
-        QCOMPARE(F->CPUTimer.interval(), 100);
+        QCOMPARE(F->Clock().Speed(), spFast);
         QVERIFY(!F->UpdateRegMenu->isChecked());
         QCOMPARE(F->Konsole->Text(), QStringLiteral("HELLO"));
         QCOMPARE(Mem()[0x1234], uint8_t(0x56));
@@ -426,7 +424,7 @@ private slots:
         QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("Cards/boot.kmc"));
         QCOMPARE(F->MOS6502().VectorRST(), quint16(0x2000));
         QVERIFY(F->StopBtn->isEnabled()); // Play was pressed
-        QVERIFY(F->CPUTimer.isActive());
+        QVERIFY(F->MOS6502().Running());
         QTest::qWait(50);
         QVERIFY(F->Konsole->isEnabled());
         F->StopBtn->trigger();
@@ -436,31 +434,34 @@ private slots:
     // the machine, its print reaches the runner's console, and it ends.
     void scenarioProgramDrivesTheGame() {
         Create();
-        TSCRunnerForm runner; // created after the main window: core 1
-        F->SetRunner(&runner);
-        QTRY_VERIFY(F->Konsole->isEnabled());
-        QFile program(FDir.filePath(QStringLiteral("scenario.bin")));
-        QVERIFY(program.open(QIODevice::WriteOnly));
-        // LDA #$D0; JSR $FFC3; argument word $FFC0 := msg; JSR $FFD4; JSR $FFF0; msg: "HI"
-        program.write(QByteArray("\xA9\xD0\x20\xC3\xFF\xA9\x15\x8D\xC0\xFF\xA9\xF0\x8D\xC1\xFF"
-                                 "\x20\xD4\xFF\x20\xF0\xFFHI\x00",
-                                 24));
-        program.close();
-        QTimer::singleShot(5000, F.get(), [&] { runner.MOS6502().SetRunning(false); }); // watchdog
-        F->RunScenario(program.fileName(), true);
-        QVERIFY(F->CFFA1DevMenu->isChecked() && !F->CFFA1DevMenu->isEnabled());
-        QVERIFY2(runner.Konsole->Text().contains(QStringLiteral("HI")),
-                 qPrintable(runner.Konsole->Text()));
-        QVERIFY(!runner.Active());
-        QCOMPARE(runner.MOS6502().Core(), quint8(1));
-        F->SetRunner(nullptr);
+        {
+            TSCRunnerForm runner(F->Clock());
+            F->SetRunner(&runner);
+            QTRY_VERIFY(F->Konsole->isEnabled());
+            QFile program(FDir.filePath(QStringLiteral("scenario.bin")));
+            QVERIFY(program.open(QIODevice::WriteOnly));
+            // LDA #$D0; JSR $FFC3; argument word $FFC0 := msg; JSR $FFD4; JSR $FFF0; msg: "HI"
+            program.write(QByteArray("\xA9\xD0\x20\xC3\xFF\xA9\x15\x8D\xC0\xFF\xA9\xF0\x8D\xC1\xFF"
+                                     "\x20\xD4\xFF\x20\xF0\xFFHI\x00",
+                                     24));
+            program.close();
+            F->RunScenario(program.fileName(), true);
+            QTRY_VERIFY(!runner.Active());
+            QVERIFY(F->CFFA1DevMenu->isChecked() && !F->CFFA1DevMenu->isEnabled());
+            QVERIFY2(runner.Konsole->Text().contains(QStringLiteral("HI")),
+                     qPrintable(runner.Konsole->Text()));
+            QCOMPARE(runner.MOS6502().Core(), quint8(csScenario));
+            QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("Scenario ended."));
+            F->SetRunner(nullptr);
+        }
         F.reset();
-        runner.MOS6502().SetRunning(false);
+        FreeM6502();
 
         // The same scenario card from the command line, at the first activation.
         QVERIFY(QFile::exists(QStringLiteral("Scenarios/scenario.smc")));
         F = std::make_unique<TSimForm>(
             QStringList{QStringLiteral("-r"), QStringLiteral("Scenarios/scenario.smc")});
+        TSCRunnerForm runner(F->Clock());
         F->SetRunner(&runner);
         runner.Konsole->ClearScreen();
         F->show();
@@ -468,6 +469,7 @@ private slots:
         QTRY_VERIFY(runner.Konsole->Text().contains(QStringLiteral("HI")));
         QVERIFY(F->PlayBtn->isEnabled());
         F->SetRunner(nullptr);
+        F.reset();
     }
 
     void newGameDialog() {
@@ -536,7 +538,7 @@ private slots:
             QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
             QVERIFY(QFileInfo::exists(QStringLiteral("States/sandbox.sav")));
             QVERIFY(F->PlayBtn->isEnabled());
-            QCOMPARE(F->CPUTimer.interval(), 25);
+            QCOMPARE(F->Clock().Speed(), spRealtime);
             QVERIFY(F->RealtimeMenu->isChecked());
             QVERIFY(F->BasicMenu->isEnabled() && F->EditorBtn->isEnabled());
             for (QAction *off : {F->SpeedMenu->menuAction(), F->OpenBtn, F->SaveBtn, F->ResetMenu,
@@ -546,25 +548,19 @@ private slots:
             // Ctrl+C stops a program that never ends. The machine holds one
             // key, so keys come at a person's pace.
             const QString typed = QStringLiteral("print 6*7\r10 goto 10\rrun\r\x03");
-            int next = 0, waited = 0;
-            auto *watch = new QTimer(F.get());
-            connect(watch, &QTimer::timeout, F.get(), [&] {
-                if (next < typed.size()) {
-                    const QChar c = typed.at(next++);
-                    if (c == QLatin1Char('\r'))
-                        QTest::keyClick(F->Konsole, Qt::Key_Return);
-                    else if (c == QLatin1Char('\x03'))
-                        QTest::keyClick(F->Konsole, Qt::Key_C, Qt::ControlModifier);
-                    else
-                        QTest::keyClicks(F->Konsole, QString(c));
-                } else if (F->Konsole->Text().contains(QLatin1String("Break in line 10")) ||
-                           ++waited > 200) {
-                    F->StopBtn->trigger();
-                }
-            });
-            watch->start(40);
-            F->PlayBtn->trigger(); // returns when the loop ends
-            watch->stop();
+            F->PlayBtn->trigger();
+            for (const QChar c : typed) {
+                QTest::qWait(40);
+                if (c == QLatin1Char('\r'))
+                    QTest::keyClick(F->Konsole, Qt::Key_Return);
+                else if (c == QLatin1Char('\x03'))
+                    QTest::keyClick(F->Konsole, Qt::Key_C, Qt::ControlModifier);
+                else
+                    QTest::keyClicks(F->Konsole, QString(c));
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(F->Konsole->Text().contains(QLatin1String("Break in line 10")),
+                                     10000);
+            F->StopBtn->trigger();
             const QString text = F->Konsole->Text();
             QVERIFY2(text.contains(QLatin1String("PRINT 6*7\n 42")), qPrintable(text));
             QVERIFY2(text.contains(QLatin1String("RUN\nBreak in line 10\nReady")),

@@ -173,17 +173,19 @@ void TstRunner::keysReachTheProgram() {
 void TstRunner::commandLinesArriveWhole_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("output");
-    // The typed line is echoed, then the program prints its buffer in brackets.
-    QTest::newRow("one word") << QByteArray("RUN\n") << QByteArray(">RUN[RUN ]\n>");
+    // The typed line is echoed, then the program prints its buffer in
+    // brackets: the console's whole last line, its prompt included, as the
+    // window's console hands it over.
+    QTest::newRow("one word") << QByteArray("RUN\n") << QByteArray(">RUN[>RUN ]\n>");
     QTest::newRow("parameters") << QByteArray("LOAD game 1\n")
-                                << QByteArray(">LOAD game 1[LOAD game 1]\n>");
+                                << QByteArray(">LOAD game 1[>LOAD game 1]\n>");
     QTest::newRow("several lines")
-        << QByteArray("A\nB c\nLIST\n") << QByteArray(">A[A ]\n>B c[B c]\n>LIST[LIST ]\n>");
-    QTest::newRow("empty line") << QByteArray("\n") << QByteArray(">[ ]\n>");
-    QTest::newRow("CR LF") << QByteArray("DIR\r\nX\r\n") << QByteArray(">DIR[DIR ]\n>X[X ]\n>");
-    QTest::newRow("last line unterminated") << QByteArray("END") << QByteArray(">END[END ]\n>");
+        << QByteArray("A\nB c\nLIST\n") << QByteArray(">A[>A ]\n>B c[>B c]\n>LIST[>LIST ]\n>");
+    QTest::newRow("empty line") << QByteArray("\n") << QByteArray(">[> ]\n>");
+    QTest::newRow("CR LF") << QByteArray("DIR\r\nX\r\n") << QByteArray(">DIR[>DIR ]\n>X[>X ]\n>");
+    QTest::newRow("last line unterminated") << QByteArray("END") << QByteArray(">END[>END ]\n>");
     QTest::newRow("spaces kept") << QByteArray("SAY  two  ")
-                                 << QByteArray(">SAY  two  [SAY  two  ]\n>");
+                                 << QByteArray(">SAY  two  [>SAY  two  ]\n>");
     QTest::newRow("no input") << QByteArray() << QByteArray(">");
 }
 
@@ -258,27 +260,28 @@ void TstRunner::stopsAtCycleLimitOrSelfJump_data() {
     QTest::addColumn<qulonglong>("instructions");
     QTest::addColumn<qulonglong>("cycles");
     QTest::addColumn<int>("pc");
+    QTest::addColumn<int>("code"); // 2: the cycle limit stopped the program
     const QString max = QStringLiteral("--max-cycles");
     const QString loop = QStringLiteral("--until-loop");
     const QStringList second{QStringLiteral("--start"), QStringLiteral("0x2008")};
     // The dot loop: LDA # (2), STA abs (4), JMP $2000 (3).
     QTest::newRow("zero cycles") << QStringList{max, QStringLiteral("0")} << QByteArray() << 0ull
-                                 << 0ull << 0x2000;
+                                 << 0ull << 0x2000 << 2;
     QTest::newRow("limit at a turn's end") << QStringList{max, QStringLiteral("90")}
-                                           << QByteArray(10, '.') << 30ull << 90ull << 0x2000;
+                                           << QByteArray(10, '.') << 30ull << 90ull << 0x2000 << 2;
     QTest::newRow("instruction past the limit finishes")
         << QStringList{max, QStringLiteral("91")} << QByteArray(10, '.') << 31ull << 92ull
-        << 0x2002;
+        << 0x2002 << 2;
     QTest::newRow("hex limit") << QStringList{max, QStringLiteral("$2D")} << QByteArray(5, '.')
-                               << 15ull << 45ull << 0x2000;
+                               << 15ull << 45ull << 0x2000 << 2;
     QTest::newRow("until-loop ignores other jumps")
         << QStringList{loop, max, QStringLiteral("90")} << QByteArray(10, '.') << 30ull << 90ull
-        << 0x2000;
+        << 0x2000 << 2;
     QTest::newRow("until-loop stops at the self-jump")
-        << second + QStringList{loop} << QByteArray("!") << 3ull << 9ull << 0x200D;
+        << second + QStringList{loop} << QByteArray("!") << 3ull << 9ull << 0x200D << 0;
     QTest::newRow("self-jump without until-loop")
         << second + QStringList{max, QStringLiteral("100")} << QByteArray("!") << 34ull << 102ull
-        << 0x200D;
+        << 0x200D << 2;
 }
 
 void TstRunner::stopsAtCycleLimitOrSelfJump() {
@@ -287,10 +290,11 @@ void TstRunner::stopsAtCycleLimitOrSelfJump() {
     QFETCH(qulonglong, instructions);
     QFETCH(qulonglong, cycles);
     QFETCH(int, pc);
+    QFETCH(int, code);
     const RunResult r =
         Run(args + QStringList{QStringLiteral("--stats"), QStringLiteral(PROGRAM_LOOP)});
     QVERIFY(r.finished);
-    QCOMPARE(r.code, 0);
+    QCOMPARE(r.code, code);
     QCOMPARE(r.out, output);
     const Stats s = ParseStats(r.err);
     QVERIFY2(s.found, r.err.constData());
@@ -355,7 +359,7 @@ void TstRunner::badArgumentsFail_data() {
     QTest::newRow("no file") << QStringList() << QStringLiteral("give exactly one FILE");
     QTest::newRow("two files") << QStringList{pic, pic} << QStringLiteral("give exactly one FILE");
     QTest::newRow("missing file") << QStringList{QStringLiteral("missing.bin")}
-                                  << QStringLiteral("cannot read \"missing.bin\"");
+                                  << QStringLiteral("Cannot read \"missing.bin\"");
     QTest::newRow("missing card") << QStringList{QStringLiteral("missing.kmc")}
                                   << QStringLiteral("missing.kmc");
     QTest::newRow("card without bootable block")

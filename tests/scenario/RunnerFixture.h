@@ -126,6 +126,8 @@ class WiredHost : public FakeHost {
 public:
     TScenarioRunner *Runner = nullptr;
     FakeScenarioConsole *Console = nullptr;
+    // Runs whenever the game polls for a key with none waiting.
+    std::function<void()> OnKeyWanted;
 
     bool ScenarioActive() const override { return Runner && Runner->Active(); }
     void ScenarioConsoleLine(const QString &Line) override {
@@ -136,34 +138,39 @@ public:
         FakeHost::ScenarioWait();
         Runner->MOS6502().SetRunning(false);
     }
+    void KeyWanted() override {
+        FakeHost::KeyWanted();
+        if (OnKeyWanted) OnKeyWanted();
+    }
 };
 
+// The machine clock runs unpaced: each frame runs at once what would be due,
+// so a test drives the scenario frame by frame without waiting.
 class RunnerFixture {
 public:
-    // A scenario that never ends is stopped after this many steps.
-    static constexpr int RunawaySteps = 20'000'000;
+    // A scenario that never ends is stopped once both cores have run this
+    // many cycles together.
+    static constexpr uint64_t RunawayCycles = 60'000'000;
 
     std::unique_ptr<WiredHost> Host;
     std::unique_ptr<TGameMachine> Machine;
     std::unique_ptr<FakeScenarioConsole> Console;
     std::unique_ptr<TScenarioRunner> Runner;
     int Updates = 0;
-    int Steps = 0;
+    int Frames = 0; // frames run by RunWhile
     bool Runaway = false;
-    // Runs after every step the runner reports, with the sender.
-    std::function<void(QObject *Sender)> OnStep;
 
     void SetUp() {
-        Updates = Steps = 0;
+        Updates = Frames = 0;
         Runaway = false;
-        OnStep = nullptr;
         FreeM6502();
         Host = std::make_unique<WiredHost>();
-        Machine = std::make_unique<TGameMachine>(*Host);
-        Host->Machine = Machine.get();
+        Machine = std::make_unique<TGameMachine>(*GetM6502(), *Host);
+        Host->Wire(Machine.get());
         Machine->InitMachine();
+        Machine->Clock().SetPaced(false);
         Console = std::make_unique<FakeScenarioConsole>();
-        Runner = std::make_unique<TScenarioRunner>(*Console);
+        Runner = std::make_unique<TScenarioRunner>(Machine->Clock(), *Console);
         Host->Runner = Runner.get();
         Host->Console = Console.get();
         Runner->GameCPU = &Machine->MOS6502();
@@ -172,17 +179,10 @@ public:
             QCOMPARE(Sender, Runner.get());
             ++Updates;
         };
-        Runner->SetOnCycle([this](QObject *Sender) {
-            if (OnStep) OnStep(Sender);
-            if (++Steps < RunawaySteps) return;
-            Runaway = true;
-            Runner->CPUTimer().stop();
-            Runner->MOS6502().SetRunning(false);
-        });
     }
     // The runner goes first, the binding last.
     void TearDown() {
-        OnStep = nullptr;
+        Host->OnKeyWanted = nullptr;
         Runner.reset();
         Console.reset();
         Machine.reset();
@@ -192,6 +192,7 @@ public:
 
     T6502 &Game() const { return Machine->MOS6502(); }
     T6502 &Scenario() const { return Runner->MOS6502(); }
+    TMachineClock &Clock() const { return Machine->Clock(); }
     uint8_t *Mem() const { return Machine->MOS6502().Memory(); }
 
     void Poke(uint16_t At, const QByteArray &Data) const {
@@ -207,13 +208,42 @@ public:
     // A zero-terminated string for the scenario to name.
     void Text(uint16_t At, const QByteArray &S) const { Poke(At, S + '\0'); }
 
-    // Writes the program as the only block of a card and runs it.
+    // Frames while Going says so (and the cores have not run away).
+    void RunWhile(const std::function<bool()> &Going) {
+        TM6502 &b = *Game().Binding();
+        const uint64_t start = b.CycleCount(csGame) + b.CycleCount(csScenario);
+        while (Going()) {
+            if (b.CycleCount(csGame) + b.CycleCount(csScenario) - start > RunawayCycles) {
+                Runaway = true;
+                return;
+            }
+            Clock().Frame();
+            ++Frames;
+        }
+    }
+    // While the scenario runs freely: until it ends, waits or hands over to
+    // its timer.
+    void Settle() {
+        RunWhile([this] {
+            return Runner->Active() && Clock().ScenarioDrive() == sdLoop && Scenario().Running();
+        });
+    }
+    // Until the scenario ends or nothing can move it any more.
+    void Finish() {
+        RunWhile([this] {
+            const bool ticks = Clock().ScenarioDrive() == sdTimer && Runner->Speed() > 0;
+            return Runner->Active() && (ticks || Scenario().Running());
+        });
+    }
+
+    // Writes the program as the only block of a card, starts it and settles.
     void Run(const Asm &Program, const QString &Card = QStringLiteral("Scenarios/test.smc"),
              const QList<CardBlock> &Extra = {}) {
         QList<CardBlock> blocks{ScenarioBlock(Program)};
         blocks += Extra;
         MakeCard(Card, blocks);
         Runner->StartCard(Card);
+        Settle();
     }
 };
 

@@ -61,17 +61,17 @@ void TstSamples::Play(const QString &CardPath, const QByteArray &Keys,
                       const std::function<void()> &AtFirstKey) {
     QVERIFY(!CardPath.isEmpty());
     FTyped = 0;
-    int seenWants = 0;
-    F.OnStep = [&](QObject *) {
-        if (F.Host->KeysWanted == seenWants) return;
-        seenWants = F.Host->KeysWanted;
-        if (FTyped == 0 && AtFirstKey) AtFirstKey();
+    bool first = true;
+    F.Host->OnKeyWanted = [&] {
+        if (first && AtFirstKey) AtFirstKey();
+        first = false;
         if (FTyped >= Keys.size()) return;
         char key = Keys.at(FTyped++);
         F.Machine->KonsoleCharacter(key);
     };
     F.Runner->StartCard(CardPath);
-    F.OnStep = nullptr;
+    F.Finish();
+    F.Host->OnKeyWanted = nullptr;
 }
 
 void TstSamples::cardsHoldScenarioAndGame_data() {
@@ -125,7 +125,7 @@ void TstSamples::segmentCounter() {
         QVERIFY(F.Machine->SegDisplayEnabled());
         QCOMPARE(F.Host->SegmentShown, 1);
         QVERIFY(F.Game().RegPC() >= 0x2000 && F.Game().RegPC() < 0x3000);
-        QVERIFY(F.Host->ConsoleText().contains(QStringLiteral("Press any key to count")));
+        QVERIFY(F.Host->Konsole.Text().contains(QStringLiteral("Press any key to count")));
         QCOMPARE(F.Host->Digits.value(4, 0xEE), uint8_t(0));
     });
     QVERIFY(checkedStart);
@@ -139,7 +139,7 @@ void TstSamples::segmentCounter() {
     const QList<uint8_t> digits{F.Host->Digits.value(1), F.Host->Digits.value(2),
                                 F.Host->Digits.value(3), F.Host->Digits.value(4)};
     QCOMPARE(digits, QList<uint8_t>({0, 0, uint8_t(count / 10), uint8_t(count % 10)}));
-    QVERIFY(F.Host->Lines.contains(QStringLiteral("Count: %1").arg(count)));
+    QVERIFY(F.Host->Lines().contains(QStringLiteral("Count: %1").arg(count)));
 }
 
 void TstSamples::saveAndLoad_data() {
@@ -171,7 +171,7 @@ void TstSamples::saveAndLoad() {
         QVERIFY(F.Machine->CFFA1Installed());
         QCOMPARE(F.Machine->Memcard().Filename(), QStringLiteral("Cards/storage.kmc"));
         QCOMPARE(F.Host->CardName, QStringLiteral("Cards/storage.kmc"));
-        QVERIFY(F.Host->ConsoleText().contains(QStringLiteral("s: save the note")));
+        QVERIFY(F.Host->Konsole.Text().contains(QStringLiteral("s: save the note")));
     });
     QVERIFY(checkedStart);
     QCOMPARE(FTyped, keys.size());
@@ -180,7 +180,7 @@ void TstSamples::saveAndLoad() {
              QStringLiteral("The game now has a CFFA1 card: Cards/storage.kmc."));
     QCOMPARE(F.Console->Lines.mid(4), last + QStringList{Ended});
     for (const QString &line : gameLines)
-        QVERIFY2(F.Host->Lines.contains(line), qPrintable(line));
+        QVERIFY2(F.Host->Lines().contains(line), qPrintable(line));
 
     // The note is on the game's card as the device writes files.
     F.Machine->Memcard().SetActive(false);
@@ -216,7 +216,7 @@ void TstSamples::firstSteps() {
     QCOMPARE(F.Console->Lines.mid(F.Console->Lines.size() - 3),
              QStringList({"Your program worked: 6 * 7 = 42 is in cell 4097.",
                           "Type LIST to see it again. Have fun with BASIC!", Ended}));
-    QVERIFY(F.Host->ConsoleText().contains(QStringLiteral("POKE 4096,42")));
+    QVERIFY(F.Host->Konsole.Text().contains(QStringLiteral("POKE 4096,42")));
 }
 
 QTEST_MAIN(TstSamples)

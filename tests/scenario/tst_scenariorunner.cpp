@@ -1,6 +1,6 @@
-// The scenario runner beside the game machine: its calls and traps, the
-// blocking loop and the timer, starting from a card or a built program, the
-// end of a scenario and the restart key.
+// The scenario runner beside the game machine: its calls and traps, free
+// running and the timer (both on the machine clock), starting from a card or
+// a built program, the end of a scenario and the restart key.
 #include "RunnerFixture.h"
 
 #include <QBuffer>
@@ -39,7 +39,7 @@ private slots:
         FWork.Leave();
     }
 
-    void creationTakesCoreOne();
+    void creationTakesTheScenarioCore();
 
     void scenarioCalls_data();
     void scenarioCalls();
@@ -75,9 +75,9 @@ private:
     RunnerFixture F;
 };
 
-void TstScenarioRunner::creationTakesCoreOne() {
-    QCOMPARE(F.Scenario().Core(), quint8(1));
-    QCOMPARE(F.Game().Core(), quint8(0));
+void TstScenarioRunner::creationTakesTheScenarioCore() {
+    QCOMPARE(F.Scenario().Core(), quint8(csScenario));
+    QCOMPARE(F.Game().Core(), quint8(csGame));
     QCOMPARE(F.Game().Binding()->CoreCount(), quint8(2));
     QVERIFY(!F.Game().Binding()->Enabled(1));
     QVERIFY(!F.Scenario().Running());
@@ -85,7 +85,7 @@ void TstScenarioRunner::creationTakesCoreOne() {
     QCOMPARE(F.Console->Clears, 1);
     QCOMPARE(F.Runner->Memcard().Filename(), QStringLiteral("SCTest.smc"));
     QCOMPARE(F.Runner->Memcard().Blocksize(), quint16(4096));
-    QVERIFY(!F.Runner->CPUTimer().isActive());
+    QCOMPARE(F.Clock().ScenarioDrive(), sdOff);
 }
 
 // Each row: one scenario call with its arguments, then STA $0200 (the byte in
@@ -262,19 +262,15 @@ void TstScenarioRunner::vectorsAreMirroredAndResetUsesThem() {
     QCOMPARE(F.Console->Lines, Ended);
 }
 
-// CPUStart lets the loop step the game core (paced now); the scenario polls a
-// byte the game writes, stops the game and ends.
+// CPUStart lets the game core run beside the scenario, in real time (the
+// start sets it); the scenario polls a byte the game writes, stops the game
+// and ends.
 void TstScenarioRunner::gameCoreRunsBesideTheScenario() {
     // $0400: LDA #42; STA $3000; JMP $0405
     F.Poke(0x0400, QByteArray::fromHex("A92A8D00304C0504"));
     F.Game().Registers()->PC = 0x0400;
     F.Game().SetRunning(true); // the start stops it
-    bool paced = false;
-    int speed = 0;
-    F.OnStep = [&](QObject *) {
-        paced = paced || F.Runner->Pacing();
-        speed = F.Runner->Speed();
-    };
+    F.Clock().SetSpeed(spSlow);
     Asm program;
     program.Game(0xA0).Word(MemAddr, 0x3000);
     const int poll = program.Here();
@@ -283,12 +279,12 @@ void TstScenarioRunner::gameCoreRunsBesideTheScenario() {
     program.Game(0xA1).End();
     F.Run(program);
     QCOMPARE(F.Mem()[0x3000], uint8_t(42));
-    QVERIFY(paced);
-    QCOMPARE(speed, 25);
+    QCOMPARE(F.Clock().Speed(), spRealtime);
+    QCOMPARE(F.Runner->Speed(), quint16(25));
     QVERIFY(!F.Game().Running());
     QCOMPARE(F.Game().RegPC(), uint16_t(0x0405));
-    QVERIFY(!F.Runner->Pacing());
     QCOMPARE(F.Console->Lines, Ended);
+    QCOMPARE(F.Clock().ScenarioDrive(), sdOff);
 }
 
 // BRK goes to $FFF0: the end call removes the three bytes BRK pushed, closes
@@ -313,37 +309,33 @@ void TstScenarioRunner::gameSpeedMovesToTimer_data() {
     QTest::newRow("3 ms, then 2 ms") << 3 << 2;
 }
 
-// The low byte alone changes nothing; the high byte ends the blocking loop
-// and the timer steps the rest, one instruction a tick.
+// The low byte alone changes nothing; the high byte ends free running and
+// the clock steps the rest, one instruction a tick.
 void TstScenarioRunner::gameSpeedMovesToTimer() {
     QFETCH(int, first);
     QFETCH(int, second);
     F.Text(0x3000, "loop");
     F.Text(0x3010, "tick");
-    QList<QObject *> senders;
-    F.OnStep = [&](QObject *Sender) { senders.append(Sender); };
     Asm program;
     program.Lda(first).Sta(GameSpeed).Print(0x3000).Lda(0).Sta(GameSpeed + 1);
+    const int ticked = program.Here();
     program.Speed(second).Print(0x3010).Brk();
+    const int instructions = 4 + 5 + 1; // Speed, Print, BRK
     F.Run(program);
 
     QVERIFY(F.Runner->Active());
     QCOMPARE(F.Runner->Speed(), quint16(first));
-    QCOMPARE(F.Runner->CPUTimer().interval(), first);
-    QVERIFY(F.Runner->CPUTimer().isActive());
+    QCOMPARE(F.Clock().ScenarioDrive(), sdTimer);
     QCOMPARE(F.Console->Lines, QStringList{"loop"});
-    QVERIFY(!senders.isEmpty());
-    QVERIFY(senders.last() == &F.Scenario());
-    const qsizetype loopSteps = senders.size();
+    QCOMPARE(F.Scenario().RegPC(), uint16_t(ticked));
 
-    QTRY_VERIFY(!F.Runner->Active());
+    F.Frames = 0;
+    F.Finish();
+    QVERIFY(!F.Runner->Active());
     QCOMPARE(F.Console->Lines, QStringList({"loop", "tick"}) + Ended);
     QCOMPARE(F.Runner->Speed(), quint16(second));
-    QCOMPARE(F.Runner->CPUTimer().interval(), second);
-    QVERIFY(senders.size() > loopSteps);
-    for (qsizetype i = loopSteps; i < senders.size(); ++i)
-        QVERIFY(senders.at(i) == F.Runner.get());
-    QTRY_VERIFY(!F.Runner->CPUTimer().isActive()); // the next tick switches it off
+    QCOMPARE(F.Frames, instructions);
+    QCOMPARE(F.Clock().ScenarioDrive(), sdOff);
 }
 
 void TstScenarioRunner::gameSpeedZeroStopsForGood() {
@@ -353,10 +345,10 @@ void TstScenarioRunner::gameSpeedZeroStopsForGood() {
     const int stopped = program.Here();
     program.Print(0x3000).End();
     F.Run(program);
-    QTest::qWait(50);
+    F.Finish();
+    F.Clock().Frame();
     QVERIFY(F.Runner->Active());
     QCOMPARE(F.Runner->Speed(), quint16(0));
-    QVERIFY(!F.Runner->CPUTimer().isActive());
     QVERIFY(!F.Scenario().Running());
     QCOMPARE(F.Scenario().RegPC(), uint16_t(stopped));
     QVERIFY(F.Console->Lines.isEmpty());
@@ -370,7 +362,8 @@ void TstScenarioRunner::cpuWaitUnderTheLoopStaysStopped() {
     program.Print(0x3000).End();
     F.Run(program);
     QCOMPARE(F.Host->Status, QStringLiteral("Scenario Waiting..."));
-    QTest::qWait(50);
+    F.Finish();
+    F.Clock().Frame();
     QVERIFY(F.Runner->Active());
     QVERIFY(!F.Scenario().Running());
     QCOMPARE(F.Scenario().RegPC(), uint16_t(waiting));
@@ -380,60 +373,50 @@ void TstScenarioRunner::cpuWaitUnderTheLoopStaysStopped() {
 // Each CPUWait stops the scenario core; the next tick starts it again.
 void TstScenarioRunner::cpuWaitUnderTheTimerResumes() {
     F.Text(0x3000, "after");
-    int waits = 0;
-    F.OnStep = [&](QObject *Sender) {
-        waits += Sender == F.Runner.get() && !F.Scenario().Running();
-    };
     Asm program;
     program.Speed(1).Game(0xA2).Game(0xA2).Print(0x3000).End();
     F.Run(program);
     QVERIFY(F.Runner->Active());
-    QTRY_VERIFY(!F.Runner->Active());
+    F.Finish();
+    QVERIFY(!F.Runner->Active());
     QCOMPARE(F.Host->ScenarioWaits, 2);
-    QCOMPARE(waits, 2 + 1); // and the end call
     QCOMPARE(F.Console->Lines, QStringList{"after"} + Ended);
 }
 
 void TstScenarioRunner::newStartReplacesRunningScenario_data() {
-    QTest::addColumn<bool>("duringLoop");
-    QTest::newRow("start while showing the window") << false;
-    QTest::newRow("start inside the loop") << true;
+    QTest::addColumn<int>("framesBefore");
+    QTest::newRow("start before the first has run") << 0;
+    QTest::newRow("start while the first runs") << 2;
 }
 
-// A start that arrives while a scenario starts or runs (a menu command
-// processed by the loop) stops it; once the new scenario hands over to its
-// timer, the first call returns and nothing runs the old scenario again.
+// A start while a scenario runs (a menu command) stops it; nothing runs the
+// old scenario again.
 void TstScenarioRunner::newStartReplacesRunningScenario() {
-    QFETCH(bool, duringLoop);
+    QFETCH(int, framesBefore);
     F.Text(0x3000, "second");
     Asm second;
     second.Print(0x3000).Speed(1).Forever();
     MakeCard(QStringLiteral("Scenarios/second.smc"), {ScenarioBlock(second)});
-    // The new start comes from a handler that goes on processing events (the
-    // new scenario's timer ticks) before it returns.
-    const auto startSecond = [this] {
-        QTimer::singleShot(0, F.Runner.get(), [this] {
-            F.Runner->StartCard(QStringLiteral("Scenarios/second.smc"));
-            QTest::qWait(20);
-        });
-    };
-    if (duringLoop)
-        F.OnStep = [&](QObject *) {
-            if (F.Steps == 0) startSecond();
-        };
-    else
-        startSecond();
-
     Asm first;
-    first.Inc(0x3100).Forever();
-    F.Run(first, QStringLiteral("Scenarios/first.smc"));
+    first.Inc(0x3100).Jmp(ProgramStart);
+    MakeCard(QStringLiteral("Scenarios/first.smc"), {ScenarioBlock(first)});
+
+    F.Runner->StartCard(QStringLiteral("Scenarios/first.smc"));
+    for (int i = 0; i < framesBefore; ++i)
+        F.Clock().Frame();
+    const uint8_t counted = F.Mem()[0x3100];
+    QCOMPARE(counted != 0, framesBefore > 0);
+    F.Runner->StartCard(QStringLiteral("Scenarios/second.smc"));
+    F.Settle();
+    for (int i = 0; i < 5; ++i)
+        F.Clock().Frame();
 
     QVERIFY(F.Runner->Active());
     QCOMPARE(F.Runner->Memcard().Filename(), QStringLiteral("Scenarios/second.smc"));
     QCOMPARE(F.Console->Lines, QStringList{"second"});
     QCOMPARE(F.Runner->Speed(), quint16(1));
-    QVERIFY(F.Runner->CPUTimer().isActive());
-    QCOMPARE(F.Mem()[0x3100], uint8_t(duringLoop ? 1 : 0));
+    QCOMPARE(F.Clock().ScenarioDrive(), sdTimer);
+    QCOMPARE(F.Mem()[0x3100], counted);
 }
 
 // "r" runs the last card again once the scenario has ended; other keys and
@@ -458,12 +441,14 @@ void TstScenarioRunner::restartKey() {
     key = 'r';
     F.Runner->KonsoleCharacter(key);
     QCOMPARE(key, '\0');
+    F.Settle();
     QCOMPARE(F.Mem()[0x3000], uint8_t(2));
     QCOMPARE(F.Console->Lines, Ended);
     QCOMPARE(F.Runner->Memcard().Filename(), QStringLiteral("Scenarios/test.smc"));
 
     // While a scenario is active, "r" does nothing.
     F.Runner->StartCard(QStringLiteral("Scenarios/waits.smc"));
+    F.Settle();
     QVERIFY(F.Runner->Active());
     QCOMPARE(F.Mem()[0x3000], uint8_t(3));
     key = 'r';
@@ -479,7 +464,7 @@ void TstScenarioRunner::restartKeyBeforeAnyScenario() {
     F.Runner->KonsoleCharacter(key);
     QVERIFY(!F.Runner->Active());
     QCOMPARE(F.Console->Clears, clears);
-    QCOMPARE(F.Steps, 0);
+    QCOMPARE(F.Clock().ScenarioDrive(), sdOff);
     QCOMPARE(ReadAll(QStringLiteral("SCTest.smc")).size(), 16 * 4096);
 }
 
@@ -492,7 +477,7 @@ void TstScenarioRunner::startCardWithoutScenarioBlock() {
     QVERIFY(!F.Runner->Active());
     QCOMPARE(F.Console->Clears, clears);
     QCOMPARE(F.Console->Shown, 0);
-    QCOMPARE(F.Steps, 0);
+    QCOMPARE(F.Clock().ScenarioDrive(), sdOff);
     QCOMPARE(F.Mem()[0xF000], uint8_t(0));
 }
 
@@ -502,7 +487,7 @@ void TstScenarioRunner::startCardWithInvalidCard() {
                              F.Runner->StartCard(QStringLiteral("Scenarios/junk.smc")));
     QVERIFY(!F.Runner->Active());
     QVERIFY(!F.Runner->Memcard().Active());
-    QCOMPARE(F.Steps, 0);
+    QCOMPARE(F.Clock().ScenarioDrive(), sdOff);
 }
 
 // The program becomes the scenario block of "Scenarios/<name>.smc" (title cut
@@ -515,6 +500,7 @@ void TstScenarioRunner::startProgramStoresAndRuns() {
     program.Print(0x3000).End();
     QVERIFY(WriteAll(file, program.Code));
     F.Runner->StartProgram(file);
+    F.Settle();
 
     QCOMPARE(F.Console->Lines, QStringList{"built"} + Ended);
     QCOMPARE(F.Peek(ProgramStart, int(program.Code.size())), program.Code);
@@ -545,13 +531,13 @@ void TstScenarioRunner::startProgramSizeLimit() {
         try {
             F.Runner->StartProgram(QStringLiteral("big.bin"));
             QFAIL("no exception");
-        } catch (const EScenarioError &e) {
+        } catch (const ECardBlockError &e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Not enough space in block!"));
         }
         QVERIFY(!F.Runner->Active());
         QVERIFY(F.Runner->Memcard().Active()); // open and unchanged
         QCOMPARE(F.Console->Clears, 1);
-        QCOMPARE(F.Steps, 0);
+        QCOMPARE(F.Clock().ScenarioDrive(), sdOff);
         QCOMPARE(F.Runner->Memcard().FindBlock(btScenario), 0);
         F.Runner->Memcard().SetActive(false);
         TMemCard card(QStringLiteral("Scenarios/big.smc"), 4096);
@@ -560,6 +546,7 @@ void TstScenarioRunner::startProgramSizeLimit() {
         return;
     }
     F.Runner->StartProgram(QStringLiteral("big.bin"));
+    F.Settle();
     QCOMPARE(F.Console->Lines, Ended);
     TMemCard card(QStringLiteral("Scenarios/big.smc"), 4096);
     TBlockHeader header;
@@ -575,6 +562,7 @@ void TstScenarioRunner::startProgramReplacesScenarioBlock() {
     program.Inc(0x3001).End();
     QVERIFY(WriteAll(QStringLiteral("again.bin"), program.Code));
     F.Runner->StartProgram(QStringLiteral("again.bin"));
+    F.Settle();
     QCOMPARE(F.Peek(0x3000, 2).toHex(), QByteArray("0001"));
     TMemCard card(QStringLiteral("Scenarios/again.smc"), 4096);
     TBlockHeader header;
@@ -596,7 +584,7 @@ void TstScenarioRunner::startProgramRefusesFullCard() {
     QVERIFY(WriteAll(QStringLiteral("full.bin"), program.Code));
     QVERIFY_THROWS_EXCEPTION(EScenarioError, F.Runner->StartProgram(QStringLiteral("full.bin")));
     QVERIFY(!F.Runner->Active());
-    QCOMPARE(F.Steps, 0);
+    QCOMPARE(F.Clock().ScenarioDrive(), sdOff);
     F.Runner->Memcard().SetActive(false);
     QCOMPARE(ReadAll(QStringLiteral("Scenarios/full.smc")), before);
 }

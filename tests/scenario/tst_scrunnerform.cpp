@@ -32,9 +32,10 @@ void TstSCRunnerForm::init() {
     FWork.Enter();
     FreeM6502();
     FHost = std::make_unique<FakeHost>();
-    FMachine = std::make_unique<TGameMachine>(*FHost);
+    FMachine = std::make_unique<TGameMachine>(*GetM6502(), *FHost);
+    FHost->Wire(FMachine.get());
     FMachine->InitMachine();
-    FForm = std::make_unique<TSCRunnerForm>();
+    FForm = std::make_unique<TSCRunnerForm>(FMachine->Clock());
     FForm->SetGameCPU(&FMachine->MOS6502());
     FForm->SetOnGameAPI([this](uint8_t Code) { FMachine->GameAPICall(Code); });
 }
@@ -59,7 +60,7 @@ void TstSCRunnerForm::creation() {
     QCOMPARE(konsole->palette().color(QPalette::Base), QColor(Qt::black));
     QCOMPARE(konsole->palette().color(QPalette::Text), QColor(Qt::white));
     QCOMPARE(konsole->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    QCOMPARE(FForm->MOS6502().Core(), quint8(1));
+    QCOMPARE(FForm->MOS6502().Core(), quint8(csScenario));
     QVERIFY(!FForm->Active());
 
     FForm->resize(500, 300);
@@ -75,6 +76,7 @@ void TstSCRunnerForm::scenarioTalksThroughTheWindow() {
     MakeCard(QStringLiteral("Scenarios/talk.smc"), {ScenarioBlock(program)});
     FForm->StartCard(QStringLiteral("Scenarios/talk.smc"));
     QVERIFY(FForm->isVisible());
+    QTRY_VERIFY(!FForm->Active()); // the clock runs it from the event loop
     QCOMPARE(FForm->windowTitle(), QStringLiteral("Hello"));
     const QString text = FForm->Konsole->Text();
     QVERIFY2(text.endsWith(QLatin1String("Hello\nScenario ended.")), qPrintable(text));
@@ -89,6 +91,7 @@ void TstSCRunnerForm::typedKeys() {
     program.Inc(0x3000).End();
     MakeCard(QStringLiteral("Scenarios/again.smc"), {ScenarioBlock(program)});
     FForm->StartCard(QStringLiteral("Scenarios/again.smc"));
+    QTRY_VERIFY(!FForm->Active());
     uint8_t *mem = FMachine->MOS6502().Memory();
     QCOMPARE(mem[0x3000], uint8_t(1));
 
@@ -98,7 +101,7 @@ void TstSCRunnerForm::typedKeys() {
     QCOMPARE(FForm->Konsole->Text(), ended);
     QCOMPARE(mem[0x3000], uint8_t(1));
     QTest::keyClick(FForm->Konsole, Qt::Key_R);
-    QCOMPARE(mem[0x3000], uint8_t(2));
+    QTRY_COMPARE(mem[0x3000], uint8_t(2));
     QCOMPARE(FForm->Konsole->Text(), ended);
 }
 

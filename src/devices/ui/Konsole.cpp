@@ -87,8 +87,8 @@ void TKonsole::KonsoleEdited(const TKonsoleEdit &Edit) {
         break;
     default: Dirty(last); break;
     }
-    // A key typed shows at once.
-    if (Edit.Typed) Flush();
+    // A key typed shows at once, and so does a restored text.
+    if (Edit.Typed || Edit.Kind == TKonsoleEdit::ekReset) Flush();
 }
 
 void TKonsole::Flush() {
@@ -122,6 +122,7 @@ void TKonsole::Flush() {
         }
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.insertText(text);
+        if (from == 0) moveCursor(QTextCursor::End); // a new text: the caret at its end
         FDirtyFrom = -1;
     }
     if (follow) bar->setValue(bar->maximum());

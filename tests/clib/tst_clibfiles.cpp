@@ -152,6 +152,11 @@ void TstClibFiles::limitsAndErrors_data() {
     QTest::newRow("a file larger than the card's blocks")
         << QByteArray("s") << true << 1024 << one
         << QByteArray("swrite 2000 errno=0\nclose -1 errno=8\n") << one;
+    // Cards made here have at most 4096 bytes a block; a larger file does
+    // not fit a buffer.
+    const Files large{{"ONE", QByteArray(5000, 'g')}};
+    QTest::newRow("a file larger than a buffer")
+        << QByteArray("g") << true << 8192 << large << QByteArray("gopen -1 errno=2\n") << large;
     QTest::newRow("a full card") << QByteArray("d") << true << 4096 << FullCard()
                                  << QByteArray("dnew -1 errno=8\n") << FullCard();
     QTest::newRow("names, modes and descriptors")

@@ -126,6 +126,7 @@ ready:  lda     CFFA1_LENGTH
         sta     filehook+1
         lda     #>fileio
         sta     filehook+2
+        .assert FIRSTFD = 3, error, "the descriptor is made with three INX"
         inx                     ; descriptor = slot + FIRSTFD
         inx
         inx

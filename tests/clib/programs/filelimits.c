@@ -47,6 +47,9 @@ int main(void) {
         show("write ", write(fd[0], buf, 2000));
         show("close ", close(fd[0]));
         break;
+    case 'g': /* a file larger than a buffer, on a card of larger blocks */
+        show("open ", open("ONE", O_RDONLY));
+        break;
     case 'd': /* a full card */
         show("new ", open("NEWFILE", O_WRONLY | O_CREAT));
         break;

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Image sizes of C programs that use files, built against the game runtime
+# Image sizes of C programs that use files (here, the example and the
+# textbook program of tests/clib/programs), built against the game runtime
 # of a build tree: as the code editor builds them (cc65 without options) and
 # with cc65 -O. A game image holds at most 4094 bytes; ld65 refuses more, so
 # the programs are linked with a roomy copy of game.cfg to measure them all.
@@ -12,6 +13,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sed 's/size = \$0FFE/size = $8000/' "$clib/game.cfg" > "$work/roomy.cfg"
 cp "$here"/*.c "$here/../../resources/headers/sim.h" "$work"
+cp "$here/../../tests/clib/programs/textbook.c" "$work"
+# The textbook program with perror for its errors.
+sed 's/printf("Cannot open file\\n");/perror("test.txt");/' "$work/textbook.c" > "$work/perror.c"
 cp "$here/../../guest/examples/files.c" "$work/example.c"
 cd "$work"
 printf '%-10s %8s %8s\n' program editor "-O"

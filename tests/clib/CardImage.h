@@ -40,8 +40,7 @@ inline int BlockSizeOf(const QByteArray &Card) {
 }
 
 // Stores a file as the storage device does.
-inline void SetBlock(QByteArray &Card, int Block, const QByteArray &Title,
-                     const QByteArray &Data) {
+inline void SetBlock(QByteArray &Card, int Block, const QByteArray &Title, const QByteArray &Data) {
     QByteArray rec(RecordSize, '\0');
     rec[0] = char(Title.size());
     rec.replace(1, Title.size(), Title);

@@ -70,6 +70,7 @@ private slots:
     void cleanup();
 
     void writtenFileIsReadInTheNextRun();
+    void textbookProgramRuns();
     void limitsAndErrors_data();
     void limitsAndErrors();
     void perrorSaysWhy_data();
@@ -133,6 +134,16 @@ void TstClibFiles::writtenFileIsReadInTheNextRun() {
     QCOMPARE(ReadFile(CardPath()), card);
 }
 
+// The first file program of a C book, unchanged.
+void TstClibFiles::textbookProgramRuns() {
+    QVERIFY(WriteFile(CardPath(), NewCard()));
+    const RunResult r = Run(Bin(PROGRAM_TEXTBOOK), true);
+    QVERIFY(r.finished);
+    const QByteArray text("Hello, file!\nSecond line\n");
+    QCOMPARE(r.out, text);
+    QCOMPARE(FilesOn(ReadFile(CardPath())), (Files{{"test.txt", text}}));
+}
+
 void TstClibFiles::limitsAndErrors_data() {
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<bool>("device");
@@ -159,19 +170,18 @@ void TstClibFiles::limitsAndErrors_data() {
         << QByteArray("g") << true << 8192 << large << QByteArray("gopen -1 errno=2\n") << large;
     QTest::newRow("a full card") << QByteArray("d") << true << 4096 << FullCard()
                                  << QByteArray("dnew -1 errno=8\n") << FullCard();
-    QTest::newRow("names, modes and descriptors")
-        << QByteArray("n") << true << 4096 << one
-        << QByteArray("nmissing -1 errno=1\n"
-                      "no name -1 errno=1\n"
-                      "21 chars -1 errno=7\n"
-                      "20 chars 3 errno=0\n"
-                      "excl -1 errno=9\n"
-                      "write read-only -1 errno=16\n"
-                      "read 5 errno=0\n"
-                      "read fd 9 -1 errno=16\n"
-                      "close fd 9 -1 errno=16\n"
-                      "seek console -1 errno=14\n")
-        << (one + Files{{"ABCDEFGHIJKLMNOPQRST", ""}});
+    QTest::newRow("names, modes and descriptors") << QByteArray("n") << true << 4096 << one
+                                                  << QByteArray("nmissing -1 errno=1\n"
+                                                                "no name -1 errno=1\n"
+                                                                "21 chars -1 errno=7\n"
+                                                                "20 chars 3 errno=0\n"
+                                                                "excl -1 errno=9\n"
+                                                                "write read-only -1 errno=16\n"
+                                                                "read 5 errno=0\n"
+                                                                "read fd 9 -1 errno=16\n"
+                                                                "close fd 9 -1 errno=16\n"
+                                                                "seek console -1 errno=14\n")
+                                                  << (one + Files{{"ABCDEFGHIJKLMNOPQRST", ""}});
     // The device has no delete command and titles stay with their blocks.
     QTest::newRow("remove and rename")
         << QByteArray("r") << true << 4096 << one
@@ -229,10 +239,9 @@ void TstClibFiles::example_data() {
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<Files>("after");
     const Files old{{"OLD.TXT", "old"}};
-    QTest::newRow("device on") << true
-                               << QByteArray("On the card:\n  OLD.TXT\n  poem.txt\npoem.txt says:\n") +
-                                      Poem
-                               << (old + Files{{"poem.txt", Poem}});
+    QTest::newRow("device on")
+        << true << QByteArray("On the card:\n  OLD.TXT\n  poem.txt\npoem.txt says:\n") + Poem
+        << (old + Files{{"poem.txt", Poem}});
     QTest::newRow("device off") << false << QByteArray("poem.txt: No such device\n") << old;
 }
 

@@ -1,8 +1,11 @@
 // The game C library: programs built as the build pipeline builds them run
 // on the headless machine (and, where the runner shows too little, on the
 // machine logic with a recording host).
+#include "CardImage.h"
+#include "FileBytes.h"
 #include "RunProcess.h"
 
+#include "GameProgram.h"
 #include "MachineFixture.h"
 
 #include <QFile>
@@ -14,21 +17,12 @@
 #include <memory>
 
 using namespace machinetest;
+using namespace cardimage;
 
 namespace {
 
 QString Program(const char *Base, const char *Ext) {
     return QString::fromUtf8(Base) + QLatin1String(Ext);
-}
-
-QByteArray ReadFile(const QString &Path) {
-    QFile f(Path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString &Path, const QByteArray &Data) {
-    QFile f(Path);
-    return f.open(QIODevice::WriteOnly) && f.write(Data) == Data.size();
 }
 
 // The pc that --stats prints on stderr, or -1.
@@ -56,39 +50,8 @@ bool HaltedAtBrk(int Pc, int Brk) {
     return Pc >= 0 && (pushed >> 8) == ((Brk + 2) & 0xFF) && (pushed & 0x30) == 0x30;
 }
 
-// Card files: 16 blocks of 4096 bytes, header and directory in block 0.
+// The cards here have 4096-byte blocks.
 constexpr int BlockSize = 4096;
-constexpr int RecordSize = 26;
-
-int RecordOffset(int Block) {
-    return 7 + RecordSize * (Block - 1);
-}
-
-QByteArray Word(uint16_t Value) {
-    return QByteArray(1, char(Value & 0xFF)) + char(Value >> 8);
-}
-
-void SetBlock(QByteArray &Card, int Block, const QByteArray &Title, const QByteArray &Data) {
-    QByteArray rec(RecordSize, '\0');
-    rec[0] = char(Title.size());
-    rec.replace(1, Title.size(), Title);
-    rec[21] = char(250);
-    rec[22] = char(207);
-    rec.replace(24, 2, Word(uint16_t(Data.size())));
-    Card.replace(RecordOffset(Block), RecordSize, rec);
-    Card.replace(Block * BlockSize, Data.size(), Data);
-}
-
-QByteArray NewCard() {
-    QByteArray card(16 * BlockSize, '\0');
-    card.replace(0, 7, QByteArray("KMC*\x01\x08\x00", 7));
-    for (int n = 1; n <= 16; ++n) {
-        QByteArray rec(RecordSize, '\0');
-        rec.replace(0, 7, QByteArray("\x06NONAME"));
-        card.replace(RecordOffset(n), RecordSize, rec);
-    }
-    return card;
-}
 
 } // namespace
 
@@ -320,18 +283,8 @@ void TstClib::linkRefusesWhatDoesNotFit() {
     QVERIFY(!QFile::exists(bin));
 }
 
-// Loads a built program at $2000 into the machine logic and runs it to its
-// halt, starting from a stack pointer that the start-up code must reset.
 bool TstClib::RunOnMachine(const char *Base) {
-    const QByteArray image = ReadFile(Program(Base, ".bin"));
-    if (image.isEmpty()) return false;
-    FMachine.Poke(0x2000, image);
-    FMachine.Cpu().SetVectorIRQ(MemoryMap::Halt);
-    FMachine.Regs().PC = 0x2000;
-    FMachine.Regs().S = 0x37;
-    FMachine.Cpu().SetRunning(true);
-    FMachine.Cpu().Binding()->RunFor(FMachine.Cpu().Core(), 20'000'000);
-    return !FMachine.Cpu().Running();
+    return RunGameProgram(FMachine, ReadFile(Program(Base, ".bin")));
 }
 
 void TstClib::segmentDigitsAndClearScreen() {

@@ -1,6 +1,7 @@
 // The scenario C library: programs built as the build pipeline builds them
 // run at $F000 on a scenario core whose traps a stand-in for the runner
 // answers, and every call through the interface is logged and compared.
+#include "FileBytes.h"
 #include "RunProcess.h"
 
 #include "Cpu6502.h"
@@ -34,16 +35,6 @@ constexpr int JunkSeed = 0x5D;
 
 QString Hex(int Value, int Digits) {
     return QStringLiteral("$%1").arg(Value, Digits, 16, QLatin1Char('0')).toUpper();
-}
-
-QByteArray ReadFile(const QString &Path) {
-    QFile f(Path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString &Path, const QByteArray &Data) {
-    QFile f(Path);
-    return f.open(QIODevice::WriteOnly) && f.write(Data) == Data.size();
 }
 
 // Bytes that differ from their neighbours and between pages.

@@ -1,91 +1,49 @@
-; The CFFA1 storage device: its firmware entry takes a command in X and its
-; parameters in the zero page below the C runtime's own, and reports failure
-; with the carry flag. Without the device every call fails quietly.
+; The CFFA1 storage device for C: whole files, the directory, and whether
+; the device is there. Without the device every call fails quietly.
 
         .export         _cffa1_available, _cffa1_SaveFile, _cffa1_LoadFile
         .export         _cffa1_OpenDir, _cffa1_ReadDir
-        .import         popax
+        .import         popax, cffa1present, cffa1call
 
-        CFFA1     = $900C       ; JSR here with the command in X
-        CFFA1_ID  = $AFDC       ; $CF $FA once the device is installed
-
-        BUFFER    = $00         ; data source or destination
-        NAMEPTR   = $02         ; one byte before the file name
-        LENGTH    = $09         ; file length
-        ENTRY     = $0B         ; name of the directory entry, 0 at the end
-
-        CMD_OPENDIR  = $10
-        CMD_READDIR  = $12
-        CMD_WRITE    = $20
-        CMD_READ     = $22
+        .include        "machine.inc"
 
         .code
 
 ; char cffa1_available (void);
 .proc   _cffa1_available
-        ldx     #0
-        lda     CFFA1_ID
-        cmp     #$CF
-        bne     no
-        lda     CFFA1_ID+1
-        cmp     #$FA
-        bne     no
-        lda     #1
-        rts
-no:     txa
-        rts
-.endproc
-
-; Name pointer in A/X to NAMEPTR, one byte early as the firmware wants it.
-.proc   setname
-        sec
-        sbc     #1
-        sta     NAMEPTR
-        txa
-        sbc     #0
-        sta     NAMEPTR+1
+        jsr     cffa1present
+        lda     #0
+        tax
+        rol     a               ; carry: absent
+        eor     #1
         rts
 .endproc
 
 ; void cffa1_SaveFile (char* fname, char* src, int size);
 .proc   _cffa1_SaveFile
-        sta     LENGTH
-        stx     LENGTH+1
+        sta     CFFA1_LENGTH
+        stx     CFFA1_LENGTH+1
         jsr     popax
-        sta     BUFFER
-        stx     BUFFER+1
+        sta     CFFA1_BUFFER
+        stx     CFFA1_BUFFER+1
         jsr     popax
-        jsr     setname
-        ldx     #CMD_WRITE
-        ; fall through
-.endproc
-
-; Runs the command in X when the device is there; carry set on failure.
-.proc   command
-        lda     CFFA1_ID
-        cmp     #$CF
-        bne     absent
-        lda     CFFA1_ID+1
-        cmp     #$FA
-        bne     absent
-        clc                     ; listing commands leave the carry alone
-        jmp     CFFA1
-absent: sec
-        rts
+        jsr     cffa1name
+        ldx     #CFFA1_WRITE
+        jmp     cffa1call
 .endproc
 
 ; int cffa1_LoadFile (char* fname, char* dest);
 ; Returns the file's length, or -1 when it could not be read.
 .proc   _cffa1_LoadFile
-        sta     BUFFER
-        stx     BUFFER+1
+        sta     CFFA1_BUFFER
+        stx     CFFA1_BUFFER+1
         jsr     popax
-        jsr     setname
-        ldx     #CMD_READ
-        jsr     command
+        jsr     cffa1name
+        ldx     #CFFA1_READ
+        jsr     cffa1call
         bcs     fail
-        lda     LENGTH
-        ldx     LENGTH+1
+        lda     CFFA1_LENGTH
+        ldx     CFFA1_LENGTH+1
         rts
 fail:   lda     #$FF
         tax
@@ -94,20 +52,31 @@ fail:   lda     #$FF
 
 ; void cffa1_OpenDir (void);
 .proc   _cffa1_OpenDir
-        ldx     #CMD_OPENDIR
-        jmp     command
+        ldx     #CFFA1_OPENDIR
+        jmp     cffa1call
 .endproc
 
 ; char* cffa1_ReadDir (void);
 ; The next entry's name, or NULL after the last one.
 .proc   _cffa1_ReadDir
-        ldx     #CMD_READDIR
-        jsr     command
+        ldx     #CFFA1_READDIR
+        jsr     cffa1call
         bcs     none
-        lda     ENTRY
-        ldx     ENTRY+1
+        lda     CFFA1_ENTRY
+        ldx     CFFA1_ENTRY+1
         rts
 none:   lda     #0
         tax
+        rts
+.endproc
+
+; Name pointer in A/X to CFFA1_NAME, one byte early as the firmware wants it.
+.proc   cffa1name
+        sec
+        sbc     #1
+        sta     CFFA1_NAME
+        txa
+        sbc     #0
+        sta     CFFA1_NAME+1
         rts
 .endproc

@@ -2,7 +2,7 @@
 ; test for a key, and take a key without echo.
 
         .export         _clrscr, _cputc, _kbhit, _cgetc
-        .import         getkey, peekkey
+        .import         getkey, pending
 
         .include        "machine.inc"
 
@@ -22,7 +22,20 @@
 .endproc
 
 ; unsigned char kbhit (void);
-_kbhit  = peekkey
+; A = 1 when a key waits, else 0; X = 0. The key stays for getkey.
+.proc   _kbhit
+        bit     pending
+        bmi     yes
+        lda     KEYRDY
+        sta     pending
+        bmi     yes
+        lda     #0
+        tax
+        rts
+yes:    lda     #1
+        ldx     #0
+        rts
+.endproc
 
 ; char cgetc (void);
 _cgetc  = getkey

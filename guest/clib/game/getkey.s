@@ -1,7 +1,8 @@
 ; Waiting for a key, shared by read() and the conio calls. Reading KEYRDY
-; takes the key's ready flag, so kbhit() remembers a key it has seen.
+; takes the key's ready flag, so kbhit() remembers a key it has seen in
+; pending (conio.s).
 
-        .export         getkey, peekkey
+        .export         getkey, pending
 
         .include        "machine.inc"
 
@@ -21,20 +22,5 @@ take:   lda     #0
         sta     pending
         tax
         lda     KEYIN
-        rts
-.endproc
-
-; A = 1 when a key waits, else 0; X = 0. The key stays for getkey.
-.proc   peekkey
-        bit     pending
-        bmi     yes
-        lda     KEYRDY
-        sta     pending
-        bmi     yes
-        lda     #0
-        tax
-        rts
-yes:    lda     #1
-        ldx     #0
         rts
 .endproc

@@ -2,10 +2,11 @@
 ; Standard input is the console keyboard. A call waits for the first key and
 ; returns after count keys or after a line feed (Enter), like a terminal.
 ; In raw console mode (the start-up mode) the keys are echoed here; in echo
-; mode the console has shown them already.
+; mode the console has shown them already. Other descriptors are files on
+; the card (files.s).
 
         .export         _read
-        .import         popax, popptr1, __directerrno, getkey
+        .import         popax, popptr1, __directerrno, getkey, filehook
 
         .include        "zeropage.inc"
         .include        "errno.inc"
@@ -21,8 +22,10 @@
         cpx     #0
         bne     badfd
         cmp     #0
-        bne     badfd
-        sta     ptr3            ; keys stored
+        beq     :+
+        clc
+        jmp     filehook
+:       sta     ptr3            ; keys stored
         sta     ptr3+1
 
 next:   lda     ptr2

@@ -1,8 +1,9 @@
 ; int __fastcall__ write (int fd, const void* buf, unsigned count);
-; Standard output and standard error go to the console, byte by byte.
+; Standard output and standard error go to the console, byte by byte; other
+; descriptors are files on the card (files.s).
 
         .export         _write
-        .import         popax, popptr1, __directerrno
+        .import         popax, popptr1, __directerrno, filehook
 
         .include        "zeropage.inc"
         .include        "errno.inc"
@@ -22,7 +23,9 @@
         cmp     #1
         beq     out
         cmp     #2
-        bne     badfd
+        beq     out
+        sec
+        jmp     filehook
 
 out:    ldy     #0
         ldx     ptr2+1          ; whole pages first

@@ -129,14 +129,16 @@ public:
 
 private:
     uint8_t Old(uint16_t Address) const { return S.ReadBefore(Address, Memory); }
-    uint8_t RegisterAfter(uint8_t R) const {
+    static uint8_t Register(const TCPURegisters &Regs, uint8_t R) {
         switch (R) {
-        case rA: return S.After.A;
-        case rX: return S.After.X;
-        case rY: return S.After.Y;
-        default: return S.After.S;
+        case rA: return Regs.A;
+        case rX: return Regs.X;
+        case rY: return Regs.Y;
+        default: return Regs.S;
         }
     }
+    uint8_t RegisterBefore(uint8_t R) const { return Register(S.Before, R); }
+    uint8_t RegisterAfter(uint8_t R) const { return Register(S.After, R); }
     static QString RegisterName(uint8_t R) {
         switch (R) {
         case rA: return QStringLiteral("A");
@@ -288,11 +290,9 @@ private:
 
     void Store() {
         const TAccess a = Access();
-        const uint8_t v =
-            Kind.Registers == (rA | rX)
-                ? uint8_t(S.Before.A & S.Before.X)
-                : (Kind.Registers == rA ? S.Before.A
-                                        : (Kind.Registers == rX ? S.Before.X : S.Before.Y));
+        // SAX stores A AND X.
+        const uint8_t v = Kind.Registers == (rA | rX) ? uint8_t(S.Before.A & S.Before.X)
+                                                      : RegisterBefore(Kind.Registers);
         Action = QStringLiteral(" wrote %1 to %2").arg(Byte(v), Word(a.Address));
         if (!a.How.isEmpty()) Action += QLatin1Char(' ') + a.How;
         if (const TMemoryChange *c = S.ChangeAt(a.Address))
@@ -327,10 +327,9 @@ private:
 
     void Compare() {
         const uint8_t m = Operand();
-        const uint8_t reg =
-            Kind.Registers == rA ? S.Before.A : (Kind.Registers == rX ? S.Before.X : S.Before.Y);
         Results << QStringLiteral("compared %1=%2 with %3")
-                       .arg(RegisterName(Kind.Registers), Byte(reg), Byte(m));
+                       .arg(RegisterName(Kind.Registers), Byte(RegisterBefore(Kind.Registers)),
+                            Byte(m));
         InstructionFlags();
     }
 
@@ -514,11 +513,7 @@ private:
         }
         uint8_t changed = 0;
         for (uint8_t r : {rA, rX, rY, rS})
-            if (RegisterAfter(r) != (r == rA   ? S.Before.A
-                                     : r == rX ? S.Before.X
-                                     : r == rY ? S.Before.Y
-                                               : S.Before.S))
-                changed |= r;
+            if (RegisterAfter(r) != RegisterBefore(r)) changed |= r;
         if (changed)
             Registers(changed);
         else if (!I.Flags && Results.isEmpty())
@@ -533,11 +528,9 @@ private:
         if (S.After.PC != ExpectedPC)
             s += QStringLiteral("; the machine handled it and continued at ") + Word(S.After.PC);
         QStringList also;
-        const uint8_t before[4] = {S.Before.A, S.Before.X, S.Before.Y, S.Before.S};
-        const uint8_t regs[4] = {rA, rX, rY, rS};
-        for (int i = 0; i < 4; ++i)
-            if (!(Mentioned & regs[i]) && RegisterAfter(regs[i]) != before[i])
-                also << RegisterName(regs[i]) + QLatin1Char('=') + Byte(RegisterAfter(regs[i]));
+        for (uint8_t r : {rA, rX, rY, rS})
+            if (!(Mentioned & r) && RegisterAfter(r) != RegisterBefore(r))
+                also << RegisterName(r) + QLatin1Char('=') + Byte(RegisterAfter(r));
         const uint8_t flags = (S.Before.P ^ S.After.P) & StatusFlags & ~MentionedFlags;
         for (const TFlagName &f : FlagOrder)
             if (flags & f.Bit)

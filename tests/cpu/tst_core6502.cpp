@@ -15,12 +15,6 @@ using namespace flag;
 
 namespace {
 
-struct Poke {
-    uint16_t addr;
-    uint8_t value;
-};
-using Pokes = std::vector<Poke>;
-
 struct Regs {
     int a = 0, x = 0, y = 0, p = U, s = 0xFD;
 };
@@ -77,8 +71,7 @@ QString memoryDiff(const uint8_t *mem, const std::vector<uint8_t> &expected) {
 }
 
 void prepare(CoreFixture &cpu, const OpCase &c) {
-    for (const Poke &p : c.mem)
-        cpu.mem()[p.addr] = p.value;
+    cpu.poke(c.mem);
     cpu.load(c.org, c.code);
     TCPURegisters &r = cpu.regs();
     r.A = uint8_t(c.in.a);

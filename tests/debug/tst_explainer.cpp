@@ -13,18 +13,13 @@ using namespace flag;
 
 namespace {
 
-struct Poke {
-    uint16_t addr;
-    uint8_t value;
-};
-
 enum Trap { NoTrap, CallTrap, WriteTrap, Irq, Nmi };
 
 struct ExplainCase {
     std::vector<uint8_t> code;
     uint16_t org = 0x2000;
     int a = 0, x = 0, y = 0, p = U, s = 0xFD;
-    std::vector<Poke> mem;
+    Pokes mem;
     const char *sentence = "";
     Trap trap = NoTrap;
     uint16_t trapAt = 0;
@@ -335,10 +330,8 @@ void TestExplainer::sentences_data() {
 void TestExplainer::sentences() {
     QFETCH(ExplainCase, c);
     CoreFixture cpu;
-    for (const Poke &p : c.mem)
-        cpu.mem()[p.addr] = p.value;
-    for (size_t i = 0; i < c.code.size(); ++i)
-        cpu.mem()[uint16_t(c.org + i)] = c.code[i];
+    cpu.poke(c.mem);
+    cpu.load(c.org, c.code);
     if (c.trap == CallTrap) cpu.traps().call[c.trapAt] = callTrap;
     if (c.trap == WriteTrap) cpu.traps().write[c.trapAt] = writeTrap;
     cpu.regs() = TCPURegisters{

@@ -44,12 +44,12 @@ enum TStatusBit : uint8_t {
 struct TOpcodeInfo {
     const char *Mnemonic; // "LDA"; undocumented opcodes have their common names
     TAddressMode Mode;
-    uint8_t Length;       // bytes, opcode included
-    uint8_t Cycles;       // no page crossed, branch not taken; a jam counts these per step
-    bool PageCross;       // one cycle more when the indexed address lies in another page
-    uint8_t Flags;        // status bits (N V D I Z C) the instruction can change
-    TOpcodeStatus Status; //
-    const char *Effect;   // undocumented: what the core does; documented: ""
+    uint8_t Length; // bytes, opcode included
+    uint8_t Cycles; // no page crossed, branch not taken; a jam counts these per step
+    bool PageCross; // one cycle more when the indexed address lies in another page
+    uint8_t Flags;  // status bits (N V D I Z C) the instruction can change
+    TOpcodeStatus Status;
+    const char *Effect; // undocumented: what the core does; documented: ""
 
     constexpr bool Documented() const { return Status == TOpcodeStatus::Documented; }
 };

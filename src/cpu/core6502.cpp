@@ -671,12 +671,13 @@ __attribute__((noinline)) int Exec(TCoreRecord *core, TCPURegisters *const r, ui
         r->PC = uint16_t(mem[p] | mem[(p & 0xFF00) | uint8_t(p + 1)] << 8);
         return 5;
     }
-    case 0x20: { // JSR
-        const uint16_t target = W1;
+    case 0x20: { // JSR: the target's high byte is fetched after the pushes,
+                 // which can overwrite it when the instruction sits on the stack page
+        const uint8_t lo = B1;
         const uint16_t ret = uint16_t(pc + 2);
         push(r, mem, uint8_t(ret >> 8));
         push(r, mem, uint8_t(ret));
-        return transfer(core, cb, target, 6);
+        return transfer(core, cb, uint16_t(lo | mem[ret] << 8), 6);
     }
     case 0x60: { // RTS
         const uint8_t lo = pull(r, mem);

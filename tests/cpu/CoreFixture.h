@@ -19,6 +19,13 @@ constexpr int V = 0x40;
 constexpr int N = 0x80;
 } // namespace flag
 
+// A byte to place in memory before a test step.
+struct Poke {
+    uint16_t addr;
+    uint8_t value;
+};
+using Pokes = std::vector<Poke>;
+
 struct CoreDeleter {
     void operator()(TCoreRecord *core) const { M6502_delete(core); }
 };
@@ -43,6 +50,10 @@ public:
     void load(uint16_t addr, std::initializer_list<int> bytes) {
         for (int b : bytes)
             m_mem[addr++] = uint8_t(b);
+    }
+    void poke(const Pokes &pokes) {
+        for (const Poke &p : pokes)
+            m_mem[p.addr] = p.value;
     }
     void setWord(uint16_t addr, uint16_t value) {
         m_mem[addr] = uint8_t(value);

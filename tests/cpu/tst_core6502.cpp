@@ -15,12 +15,6 @@ using namespace flag;
 
 namespace {
 
-struct Poke {
-    uint16_t addr;
-    uint8_t value;
-};
-using Pokes = std::vector<Poke>;
-
 struct Regs {
     int a = 0, x = 0, y = 0, p = U, s = 0xFD;
 };
@@ -77,8 +71,7 @@ QString memoryDiff(const uint8_t *mem, const std::vector<uint8_t> &expected) {
 }
 
 void prepare(CoreFixture &cpu, const OpCase &c) {
-    for (const Poke &p : c.mem)
-        cpu.mem()[p.addr] = p.value;
+    cpu.poke(c.mem);
     cpu.load(c.org, c.code);
     TCPURegisters &r = cpu.regs();
     r.A = uint8_t(c.in.a);
@@ -681,6 +674,27 @@ void TestCore6502::instructions_data() {
                 .out = {.s = 0xFB, .pc = 0x4000},
                 .changed = {{0x01FD, 0x03}, {0x01FC, 0x02}},
                 .cycles = 6});
+    // JSR fetches the target's high byte after its pushes: on the stack page
+    // the pushed return address can replace it.
+    row("JSR on the stack page, PCH pushed over the high byte",
+        {.code = {0x20, 0x34, 0x12},
+         .in = {.s = 0xF2},
+         .out = {.s = 0xF0, .pc = 0x0134},
+         .changed = {{0x01F2, 0x01}, {0x01F1, 0xF2}},
+         .cycles = 6,
+         .org = 0x01F0});
+    row("JSR on the stack page, PCL pushed over the high byte",
+        {.code = {0x20, 0x34, 0x12},
+         .in = {.s = 0xF3},
+         .out = {.s = 0xF1, .pc = 0xF234},
+         .changed = {{0x01F3, 0x01}, {0x01F2, 0xF2}},
+         .cycles = 6,
+         .org = 0x01F0});
+    row("JSR on the stack page, pushes elsewhere", {.code = {0x20, 0x34, 0x12},
+                                                    .out = {.s = 0xFB, .pc = 0x1234},
+                                                    .changed = {{0x01FD, 0x01}, {0x01FC, 0xF2}},
+                                                    .cycles = 6,
+                                                    .org = 0x01F0});
     row("RTS", {.code = {0x60},
                 .in = {.s = 0xFB},
                 .mem = {{0x01FC, 0x02}, {0x01FD, 0x03}},

@@ -23,7 +23,7 @@ std::string InstructionLink(const TOpcodeFact &f) {
                         : Link("reference", f.Mnemonic, f.Mnemonic);
 }
 
-std::string ModeLink(TMode Mode) {
+std::string ModeLink(TAddressMode Mode) {
     const TModeInfo &m = ModeInfo(Mode);
     return Link("addressing", m.Bookmark, m.Name);
 }
@@ -71,7 +71,7 @@ std::string THelpTables::CyclesShort(const TOpcodeTiming &t) const {
 
 std::string THelpTables::BranchNote() const {
     for (const TOpcodeFact &f : OpcodeFacts()) {
-        if (f.Mode != TMode::Relative) continue;
+        if (f.Mode != TAddressMode::Relative) continue;
         const TOpcodeTiming &t = FTimings[f.Opcode];
         return "Branches take " + std::to_string(t.Cycles) + " cycles when they are not taken, " +
                std::to_string(t.Cycles + t.BranchTaken) + " when they are taken and " +

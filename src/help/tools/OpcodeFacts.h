@@ -1,46 +1,32 @@
-// The standard 6502 encoding: mnemonic and addressing mode of every opcode,
-// and what each addressing mode looks like in assembly source.
+// The core's opcode table as the manual presents it: mnemonic and addressing
+// mode of every opcode, and what each addressing mode looks like in assembly
+// source.
 #pragma once
+
+#include "OpcodeTable.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-enum class TMode : uint8_t {
-    Implied,
-    Accumulator,
-    Immediate,
-    ZeroPage,
-    ZeroPageX,
-    ZeroPageY,
-    Absolute,
-    AbsoluteX,
-    AbsoluteY,
-    Indirect,
-    IndexedIndirect, // (zp,X)
-    IndirectIndexed, // (zp),Y
-    Relative,
-};
-
 struct TModeInfo {
-    TMode Mode;
-    const char *Key;      // short name in the opcode table below: "zpx"
+    TAddressMode Mode;
+    const char *Key;      // short name: "zpx"
     const char *Name;     // "Zero page,X"
     const char *Bookmark; // anchor on the addressing page: "zeropagex"
     const char *Operand;  // example operand: "$44,X"
     const char *Short;    // matrix label: "zp,X"
-    int Length;           // bytes including the opcode
 };
 
 struct TOpcodeFact {
     uint8_t Opcode = 0;
     std::string Mnemonic;
-    TMode Mode = TMode::Implied;
+    TAddressMode Mode = TAddressMode::Implied;
     bool Documented = false;
 };
 
-const TModeInfo &ModeInfo(TMode Mode);
+const TModeInfo &ModeInfo(TAddressMode Mode);
 const std::vector<TModeInfo> &AllModes();
 // Looks a mode up by its bookmark; null when there is none.
 const TModeInfo *ModeByBookmark(const std::string &Bookmark);

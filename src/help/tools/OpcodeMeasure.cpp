@@ -155,7 +155,7 @@ TOpcodeTiming Measure(TBench &bench, const TOpcodeFact &f) {
     // Index $20 moves $10F0 into the next page, index $01 does not.
     m.PageCross = bench.Run(op, Lo, Hi, 0x20, p).Cycles - m.Cycles;
 
-    if (f.Mode == TMode::Relative) {
+    if (f.Mode == TAddressMode::Relative) {
         const uint8_t taken = p == NoFlags ? SomeFlags : NoFlags;
         const TOutcome near = bench.Run(op, 0x10, Hi, 0x01, taken); // $0602 -> $0612
         const TOutcome far = bench.Run(op, 0xF0, Hi, 0x01, taken);  // $0602 -> $05F2
@@ -166,11 +166,19 @@ TOpcodeTiming Measure(TBench &bench, const TOpcodeFact &f) {
     }
     m.Flags = bench.ChangedFlags(op);
 
-    if (m.Length != ModeInfo(f.Mode).Length)
+    // The measurements and the core's opcode table must agree.
+    const TOpcodeInfo &info = OpcodeInfo(op);
+    if (m.Length != info.Length)
         Contradiction(f, "the core uses " + std::to_string(m.Length) + " bytes");
-    const bool indexed = f.Mode == TMode::AbsoluteX || f.Mode == TMode::AbsoluteY ||
-                         f.Mode == TMode::IndirectIndexed;
-    if (m.PageCross != 0 && !indexed) Contradiction(f, "page penalty without indexing");
+    if (m.Cycles != info.Cycles)
+        Contradiction(f, "the core takes " + std::to_string(m.Cycles) + " cycles");
+    if (m.PageCross != (info.PageCross ? 1 : 0))
+        Contradiction(f, "the core's page penalty is " + std::to_string(m.PageCross));
+    if (m.Flags != info.Flags) Contradiction(f, "the core changes other flags");
+    if (f.Mode == TAddressMode::Relative &&
+        (m.Cycles + m.BranchTaken != BranchTakenCycles ||
+         m.Cycles + m.BranchTaken + m.BranchPageCross != BranchPageCycles))
+        Contradiction(f, "taken branches take other cycles");
     return m;
 }
 

@@ -17,6 +17,6 @@ struct TOpcodeTiming {
 };
 
 // Runs every opcode on the core. Throws std::runtime_error when a
-// measurement contradicts the encoding table (length against mode, a page
-// penalty in a mode without indexing).
+// measurement contradicts the core's opcode table (length, cycles, page
+// penalty, flags).
 std::array<TOpcodeTiming, 256> MeasureOpcodes();

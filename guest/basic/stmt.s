@@ -125,7 +125,7 @@ st_gosub:
 ; Push a return frame of type A: type, line, line address, text pointer.
 push_gosub:
         sta oprtmp
-        lda #7
+        lda #GOSIZE
         jsr chk_stack
         pla                     ; our return address
         tax
@@ -195,7 +195,7 @@ st_retnmi:
 @skipgo:
         txa
         clc
-        adc #7
+        adc #GOSIZE
         tax
         bcc @scan
         bcs @none
@@ -957,7 +957,7 @@ st_wait:
 ; Frame: tk_do, line (2), line address (2), text pointer after DO (2).
 st_do:  pla
         pla
-        lda #7
+        lda #DOSIZE
         jsr chk_stack
         lda txtptr+1
         pha

@@ -200,7 +200,7 @@ gc_scan:
         jsr gc_desc
 @svn:   lda gcptr
         clc
-        adc #7
+        adc #VARSIZE
         sta gcptr
         bcc @sv
         inc gcptr+1

@@ -99,7 +99,7 @@ find_simple:
         beq @found
 @next:  lda index1
         clc
-        adc #7
+        adc #VARSIZE
         ldx index1+1
         bcc @loop
         inx
@@ -122,13 +122,13 @@ find_simple:
 
 ; A new simple variable at arytab: the arrays move up 7 bytes.
 new_simple:
-        lda #7
+        lda #VARSIZE
         ldy #0
         jsr need_mem
         lda arytab
         sta mvsrc
         clc
-        adc #7
+        adc #VARSIZE
         sta mvdst
         lda arytab+1
         sta mvsrc+1
@@ -162,13 +162,13 @@ new_simple:
         sta varpnt+1
         lda arytab
         clc
-        adc #7
+        adc #VARSIZE
         sta arytab
         bcc @a
         inc arytab+1
 @a:     lda strend
         clc
-        adc #7
+        adc #VARSIZE
         sta strend
         bcc @b
         inc strend+1

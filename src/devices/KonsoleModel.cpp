@@ -1,5 +1,7 @@
 #include "KonsoleModel.h"
 
+#include "MachineContract.h"
+
 namespace {
 constexpr char BS = 0x08;
 constexpr char LF = 0x0A;
@@ -48,7 +50,7 @@ void TKonsoleModel::Write(const QString &S) {
             return;
         case LF:
         case CR: NewLine(false); return;
-        case 0xFF: Clear(); return;
+        case MemoryMap::ClearScreenChar: Clear(); return;
         default: break;
         }
     }

@@ -11,7 +11,6 @@ namespace MemoryMap {
 // Pages and the areas the Memory menu shows.
 inline constexpr uint16_t ZeroPage = 0x0000;
 inline constexpr uint16_t StackPage = 0x0100;
-inline constexpr uint16_t BasicBuffer = 0x0300;
 inline constexpr uint16_t ProgramLoad = 0x2000; // programs the code editor builds
 inline constexpr uint16_t HeapStart = 0x3000;   // C heap
 inline constexpr uint16_t ProgramData = 0x4000; // C program data
@@ -20,7 +19,8 @@ inline constexpr uint16_t BasicLoad = 0x5000;   // the built-in BASIC image
 inline constexpr uint16_t IOPage = 0xFF00;
 
 // Console ports and kernel entry points of the game core.
-inline constexpr uint16_t CharOut = 0xFFD0;       // write: a character
+inline constexpr uint16_t CharOut = 0xFFD0;       // write: a character ($FF clears)
+inline constexpr uint8_t ClearScreenChar = 0xFF;
 inline constexpr uint16_t DecimalOut = 0xFFD1;    // write: a decimal number
 inline constexpr uint16_t HexOut = 0xFFD2;        // write: two hexadecimal digits
 inline constexpr uint16_t StrOut = 0xFFD4;        // call: the string at A/X
@@ -41,13 +41,14 @@ inline constexpr uint16_t VectorRST = 0xFFFC;
 inline constexpr uint16_t VectorIRQ = 0xFFFE;
 } // namespace MemoryMap
 
-// The built-in BASIC's zero-page pointers that the Memory menu follows: the
-// high byte of each start address.
+// The built-in BASIC's zero-page pointers (words) that the Memory menu
+// follows, and its input line.
 namespace BasicPointers {
-inline constexpr uint16_t MemStartHigh = 0x7A;
-inline constexpr uint16_t VarsStartHigh = 0x7B;
-inline constexpr uint16_t AryStartHigh = 0x80;
-inline constexpr uint16_t StrStartHigh = 0x82;
+inline constexpr uint16_t ProgramStart = 0x79; // start of the program
+inline constexpr uint16_t VarsStart = 0x7B;    // start of the simple variables
+inline constexpr uint16_t ArraysStart = 0x7D;  // start of the arrays
+inline constexpr uint16_t StringsStart = 0x81; // bottom of the string space
+inline constexpr uint16_t InputBuffer = 0x0300;
 } // namespace BasicPointers
 
 // The scenario interface as the scenario program sees it.

@@ -348,23 +348,45 @@ private slots:
         QTest::newRow("C stack") << "CStackMenu" << 0x4F00;
         QTest::newRow("program") << "ProgMenu" << 0x5000;
         QTest::newRow("I/O, as far as it scrolls") << "IOMenu" << 0xFF00;
-        QTest::newRow("vars") << "VarsStartMenu" << 0x1200;
     }
     void memoryViews() {
         QFETCH(QString, item);
         QFETCH(int, address);
         Started();
         F->MOS6502().SetVectorRST(0x5000);
-        Mem()[0x7B] = 0x12;
-        const QMap<QString, QAction *> items = {
-            {"ZPMenu", F->ZPMenu},         {"StackMenu", F->StackMenu},
-            {"CStackMenu", F->CStackMenu}, {"ProgMenu", F->ProgMenu},
-            {"IOMenu", F->IOMenu},         {"VarsStartMenu", F->VarsStartMenu}};
+        const QMap<QString, QAction *> items = {{"ZPMenu", F->ZPMenu},
+                                                {"StackMenu", F->StackMenu},
+                                                {"CStackMenu", F->CStackMenu},
+                                                {"ProgMenu", F->ProgMenu},
+                                                {"IOMenu", F->IOMenu}};
         F->ShowAddress(0xFFFF); // the furthest the viewer can scroll
         const int last = F->ViewAddress();
         items[item]->trigger();
         QCOMPARE(int(F->ViewAddress()), qMin(address, last));
         QVERIFY(!items[item]->isChecked());
+    }
+
+    // The BASIC Memory views show where a program's parts lie: after a run,
+    // each view's row holds the line, the variable, the array and the string.
+    void basicMemoryViewsFollowTheProgram() {
+        Started();
+        F->StartNewGame(gtSandbox);
+        F->Clock().SetPaced(false);
+        F->Konsole->Model().TypeAhead("10 DIM B(3):A=7:C$=\"HI\"+\"!\"\rRUN\r");
+        F->Clock().SetRunning(true);
+        F->Clock().RunHeadless(20'000'000);
+        QVERIFY2(F->Konsole->Text().contains(QLatin1String("\nRUN\nReady\n")),
+                 qPrintable(F->Konsole->Text()));
+        const auto shows = [this](QAction *Item, const QByteArray &Bytes) {
+            Item->trigger();
+            const uint16_t at = F->ViewAddress();
+            const QByteArray row(reinterpret_cast<const char *>(Mem()) + at, 32);
+            return row.contains(Bytes);
+        };
+        QVERIFY(shows(F->MemStartMenu, QByteArray("\x0A\x00", 2))); // line 10
+        QVERIFY(shows(F->VarsStartMenu, QByteArray("A")));
+        QVERIFY(shows(F->AryStartMenu, QByteArray("B")));
+        QVERIFY(shows(F->StrStartMenu, QByteArray("HI!")));
     }
 
     void saveAndLoadRestoreTheGame() {

@@ -155,18 +155,21 @@ void TSimForm::BuildMenus() {
     MemoryMenu->addSeparator();
     BasicMenu = MemoryMenu->addMenu(QStringLiteral("&BASIC Memory"));
     BasicMenu->setEnabled(false);
-    uint8_t *mem = MOS6502().Memory();
     const auto fixed = [](uint16_t Address) { return [Address] { return Address; }; };
-    const auto page = [mem](uint16_t Pointer) { return [mem, Pointer] { return uint16_t(mem[Pointer] << 8); }; };
-    BasBufMenu = ViewItem(BasicMenu, QStringLiteral("&EhBASIC Buffer"), fixed(BasicBuffer));
+    // Where one of BASIC's pointers points now.
+    const auto pointer = [this](uint16_t Pointer) {
+        return [this, Pointer] { return MOS6502().ReadWord(Pointer); };
+    };
+    BasBufMenu =
+        ViewItem(BasicMenu, QStringLiteral("&EhBASIC Buffer"), fixed(BasicPointers::InputBuffer));
     MemStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Memory"),
-                            page(BasicPointers::MemStartHigh));
+                            pointer(BasicPointers::ProgramStart));
     VarsStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Vars"),
-                             page(BasicPointers::VarsStartHigh));
+                             pointer(BasicPointers::VarsStart));
     AryStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Arrays"),
-                            page(BasicPointers::AryStartHigh));
+                            pointer(BasicPointers::ArraysStart));
     StrStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Strings"),
-                            page(BasicPointers::StrStartHigh));
+                            pointer(BasicPointers::StringsStart));
     ZPMenu = ViewItem(MemoryMenu, QStringLiteral("&Zero Page"), fixed(ZeroPage));
     StackMenu = ViewItem(MemoryMenu, QStringLiteral("&Stack"), fixed(StackPage));
     CStackMenu = ViewItem(MemoryMenu, QStringLiteral("&C Stack"), fixed(CStack));

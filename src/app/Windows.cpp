@@ -13,11 +13,14 @@
 #include "PrefsForm.h"
 #include "SCRunnerForm.h"
 #include "ScenarioChooser.h"
+#include "Settings.h"
 #include "SimForm.h"
+#include "WindowPlacement.h"
 
 // Creation order: the main window first, then the other windows as listed.
 // Destruction runs the other way round.
 TWindows::TWindows(const QStringList &Arguments) {
+    Placement = std::make_unique<TWindowPlacement>(SettingsFilePath());
     SimForm = std::make_unique<TSimForm>(Arguments);
     NewGameForm = std::make_unique<TNewGameForm>();
     EditorForm = std::make_unique<TEditorForm>();
@@ -70,4 +73,5 @@ TWindows::~TWindows() {
     EditorForm.reset();
     NewGameForm.reset();
     SimForm.reset();
+    Placement.reset();
 }

@@ -17,7 +17,10 @@ class TScenarioChooser;
 class TMCExplorer;
 class THelpBrowserForm;
 
+class TWindowPlacement;
+
 struct TWindows {
+    std::unique_ptr<TWindowPlacement> Placement;
     std::unique_ptr<TSimForm> SimForm;
     std::unique_ptr<TNewGameForm> NewGameForm;
     std::unique_ptr<TEditorForm> EditorForm;

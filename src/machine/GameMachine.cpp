@@ -35,11 +35,23 @@ void TGameMachine::RegisterTraps() {
     FCpu->SetCallback(ckRead, KeyReady);
     for (uint16_t a : {TerminalMode, UpperCaseInput})
         FCpu->SetCallback(ckWrite, a);
+    // A device that is off is noticed when a program uses it.
+    for (int i = 0; i < SegmentDigits; ++i)
+        FCpu->SetCallback(ckWrite, uint16_t(SegmentDigit1 + i));
+    FCpu->SetCallback(ckRead, CFFA1::Id);
+}
+
+// Once a game, the status bar tells of a device the program uses while it is off.
+void TGameMachine::NoticeDeviceOff(bool &Noticed, const QString &Message) {
+    if (Noticed) return;
+    Noticed = true;
+    FHost.Notice(Message);
 }
 
 void TGameMachine::InitMachine() {
     FCpu->SetRunning(false);
     FKeyReady = false;
+    FSegDisplayNoticed = FCFFA1Noticed = false;
     TKonsoleModel &console = FHost.Console();
     console.Clear();
     console.SetMode(kmRaw);
@@ -63,7 +75,14 @@ int32_t TGameMachine::MOS6502Write(uint16_t addr, uint8_t data) {
     case SegmentDigit1:
     case SegmentDigit1 + 1:
     case SegmentDigit1 + 2:
-    case SegmentDigit1 + 3: FHost.SetSegmentDigit(addr - SegmentDigit1 + 1, data); break;
+    case SegmentDigit1 + 3:
+        if (FSegDisplay)
+            FHost.SetSegmentDigit(addr - SegmentDigit1 + 1, data);
+        else
+            NoticeDeviceOff(FSegDisplayNoticed,
+                            QStringLiteral("The program writes to the segmented display, which is "
+                                           "off: Devices > Segmented Display turns it on."));
+        break;
     case TerminalMode:
         if (data <= kmRaw) FHost.Console().SetMode(TKonsoleMode(data));
         break;
@@ -74,6 +93,10 @@ int32_t TGameMachine::MOS6502Write(uint16_t addr, uint8_t data) {
 }
 
 int32_t TGameMachine::MOS6502Read(uint16_t addr) {
+    if (addr == CFFA1::Id && !FCFFA1Installed)
+        NoticeDeviceOff(FCFFA1Noticed,
+                        QStringLiteral("The program looks for the CFFA1 storage device, which is "
+                                       "off: Devices > CFFA1 Storage turns it on."));
     if (addr != KeyReady) return FCpu->Memory()[addr];
     if (!FKeyReady) FHost.KeyWanted();
     const int32_t result = FKeyReady ? 0xFF : 0x00;

@@ -91,6 +91,7 @@ private:
     void PrintString();
     void ParseNumber();
     void ActivateCard();
+    void NoticeDeviceOff(bool &Noticed, const QString &Message);
 
     IMachineHost &FHost;
     T6502 *FCpu;
@@ -102,4 +103,6 @@ private:
     bool FSegDisplay = false;
     bool FCFFA1Installed = false;
     bool FBasicLoaded = false;
+    bool FSegDisplayNoticed = false;
+    bool FCFFA1Noticed = false;
 };

@@ -17,6 +17,8 @@ public:
 
     // Status bar: the message panel and the card name panel.
     virtual void SetStatus(const QString &Text) = 0;
+    // A hint for the user that later status messages must not hide.
+    virtual void Notice(const QString &Text) { SetStatus(Text); }
     virtual void SetCardName(const QString &Name) = 0;
 
     // Memory viewer.

@@ -43,7 +43,7 @@ private slots:
         QCOMPARE(form.HTMLBrowser->documentTitle(), QStringLiteral("6502 Introduction"));
         QCOMPARE(form.CurrentUrl(), QStringLiteral("help://6502/index.html"));
         form.ShowBASICHelp();
-        QCOMPARE(form.HTMLBrowser->documentTitle(), QStringLiteral("Enhanced 6502 BASIC"));
+        QCOMPARE(form.HTMLBrowser->documentTitle(), QStringLiteral("Trinket Enhanced BASIC"));
         QCOMPARE(form.CurrentUrl(), QStringLiteral("help://EhBASIC/index.html"));
         QCOMPARE(form.HTMLBrowser->document()->defaultFont().pointSize(), 12);
 

@@ -53,16 +53,16 @@ private slots:
                                              "REGISTERS:6502 Registers",
                                              "REFERENCE:6502 Reference"};
         QTest::newRow("BASIC") << "help://EhBASIC/index.html"
-                               << QStringList{"BINDEX:Enhanced 6502 BASIC",
-                                              "LANGUAGE:Enhanced BASIC language reference",
-                                              "STARTING:Enhanced BASIC, starting",
-                                              "USING:Enhanced BASIC on your system",
-                                              "USR:Enhanced BASIC, using USR()",
-                                              "CALL:Enhanced BASIC, extending CALL",
-                                              "ADVANCED:Enhanced BASIC, advanced examples",
-                                              "INTERNALS:Enhanced BASIC internals",
-                                              "REQUIREMENTS:Enhanced BASIC requirements",
-                                              "ROUTINES:Enhanced BASIC, useful routines"};
+                               << QStringList{"BINDEX:Trinket Enhanced BASIC",
+                                              "LANGUAGE:Trinket Enhanced BASIC language reference",
+                                              "STARTING:Trinket Enhanced BASIC, starting",
+                                              "USING:Trinket Enhanced BASIC on your system",
+                                              "USR:Trinket Enhanced BASIC, using USR()",
+                                              "CALL:Trinket Enhanced BASIC, extending CALL",
+                                              "ADVANCED:Trinket Enhanced BASIC, advanced examples",
+                                              "INTERNALS:Trinket Enhanced BASIC internals",
+                                              "REQUIREMENTS:Trinket Enhanced BASIC requirements",
+                                              "ROUTINES:Trinket Enhanced BASIC, useful routines"};
     }
     void manuals() {
         QFETCH(QString, start);

@@ -85,7 +85,8 @@ private slots:
         Create();
         QCOMPARE(F->windowTitle(), QStringLiteral("Vantrel"));
         QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("Ready."));
-        QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("Cards/CFFA1.kmc"));
+        // The card is named; the file is made when a program first uses it.
+        QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("Cards/CFFA1.kmc (new)"));
         QCOMPARE(F->Clock().Interval(), quint16(1000));
         QVERIFY(F->SpeedGroup->checkedAction() == F->VerySlowMenu); // the speed in force
         QVERIFY(!F->StopBtn->isEnabled());
@@ -115,12 +116,12 @@ private slots:
             {F->ResetMenu, "&Reset CPU"},
             {F->BrkMenu, "&Brk / IRQ"},
             {F->NMIMenu, "&NMI"},
-            {F->LoadBasMenu, "Enhanced &BASIC"},
+            {F->LoadBasMenu, "Trinket Enhanced &BASIC"},
             {F->LoadKrnlMenu, "Simple &Kernel"},
             {F->UpdateCycleMenu, "Update &Viewer on Cycle"},
             {F->UpdateRegMenu, "Update &Registers on Cycle"},
             {F->BasicMenu->menuAction(), "&BASIC Memory"},
-            {F->BasBufMenu, "&EhBASIC Buffer"},
+            {F->BasBufMenu, "BASIC &Input Buffer"},
             {F->MemStartMenu, "Start of &Memory"},
             {F->ZPMenu, "&Zero Page"},
             {F->IOMenu, "Memory Mapped &I/O"},
@@ -128,7 +129,7 @@ private slots:
             {F->CFFA1DevMenu, "&CFFA1 Storage"},
             {F->SegDevMenu, "&Segmented Display"},
             {F->Help6502Menu, "&6502 Assembly"},
-            {F->HelpBASICMenu, "&EhBASIC Help"},
+            {F->HelpBASICMenu, "Trinket Enhanced &BASIC"},
             {F->AboutMenu, "&About"},
         };
         for (const auto &[action, caption] : captions)
@@ -520,7 +521,7 @@ private slots:
         // Advanced sandbox after a game that printed: an empty machine.
         WhenShown(dialog, [&] { dialog.AdvSandboxBtn->click(); });
         F->NewMenu->trigger();
-        QCOMPARE(dialog.GameType, 3);
+        QCOMPARE(dialog.GameType, gtAdvanced);
         QVERIFY(F->Konsole->Text().isEmpty());
         QCOMPARE(Mem()[0x3000], uint8_t(0));
         QVERIFY(F->PlayBtn->isEnabled() && F->SpeedMenu->isEnabled());
@@ -530,7 +531,8 @@ private slots:
     void firstActivationAsksHowToStart_data() {
         QTest::addColumn<QString>("choice");
         QTest::newRow("load existing game") << "load";
-        QTest::newRow("no choice") << "cancel";
+        QTest::newRow("cancel and quit") << "cancel";
+        QTest::newRow("cancel, stay, then the sandbox") << "stay";
         QTest::newRow("sandbox") << "sandbox";
     }
     void firstActivationAsksHowToStart() {
@@ -542,6 +544,16 @@ private slots:
         F->SaveGame(QStringLiteral("States/first.sav"));
         F->Konsole->ClearScreen();
         F->AskOpenFile = [] { return QStringLiteral("States/first.sav"); };
+        int quitQuestions = 0;
+        F->AskQuit = [&] {
+            ++quitQuestions;
+            if (choice == QLatin1String("stay")) {
+                WhenShown(dialog, [&] { dialog.SandboxBtn->click(); });
+                choice = QStringLiteral("sandbox");
+                return false;
+            }
+            return true;
+        };
         WhenShown(dialog, [&] {
             if (choice == QLatin1String("load"))
                 dialog.LoadBtn->click();
@@ -550,27 +562,28 @@ private slots:
             else
                 dialog.reject();
         });
+        const bool stays = choice == QLatin1String("stay");
         F->show();
         if (choice == QLatin1String("load")) {
             QTRY_COMPARE(F->Konsole->Text(), QStringLiteral("STATE")); // sandbox, then open
             QVERIFY(F->PlayBtn->isEnabled());
-        } else if (choice == QLatin1String("sandbox")) {
+        } else if (stays || choice == QLatin1String("sandbox")) {
             // The built-in state is written to States/sandbox.sav and loaded.
             QTRY_VERIFY(F->Konsole->Text().trimmed().endsWith(QLatin1String("\nReady")));
+            QCOMPARE(quitQuestions, stays ? 1 : 0);
             QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
             QVERIFY(QFileInfo::exists(QStringLiteral("States/sandbox.sav")));
-            QVERIFY(F->PlayBtn->isEnabled());
             QCOMPARE(F->Clock().Speed(), spRealtime);
             QVERIFY(F->RealtimeMenu->isChecked());
             QVERIFY(F->BasicMenu->isEnabled() && F->EditorBtn->isEnabled());
             for (QAction *off : {F->SpeedMenu->menuAction(), F->OpenBtn, F->SaveBtn, F->ResetMenu,
                                  F->BrkMenu, F->NMIMenu})
                 QVERIFY(!off->isEnabled());
-            // Play runs BASIC in real time; it answers a typed PRINT, and
-            // Ctrl+C stops a program that never ends. The machine holds one
-            // key, so keys come at a person's pace.
+            // The sandbox runs BASIC at once, in real time; it answers a typed
+            // PRINT, and Ctrl+C stops a program that never ends. The machine
+            // holds one key, so keys come at a person's pace.
+            QVERIFY(F->StopBtn->isEnabled() && !F->PlayBtn->isEnabled());
             const QString typed = QStringLiteral("print 6*7\r10 goto 10\rrun\r\x03");
-            F->PlayBtn->trigger();
             for (const QChar c : typed) {
                 QTest::qWait(40);
                 if (c == QLatin1Char('\r'))

@@ -1,12 +1,19 @@
 #include "Konsole.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextBlock>
+
+#include <memory>
 
 namespace {
 // The window follows the model at most this often, however much is printed.
@@ -156,14 +163,73 @@ void TKonsole::TypeText(const QString &Text) {
         if (ch.unicode() <= 0xFF) FModel.TypeKey(static_cast<char>(ch.unicode()));
 }
 
+void TKonsole::Paste(const QString &Text) {
+    QString text = Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(u'\n', u'\r');
+    QByteArray keys;
+    keys.reserve(text.size());
+    for (const QChar ch : text)
+        if (ch.unicode() <= 0xFF) keys.append(char(ch.unicode()));
+    if (keys.isEmpty()) return;
+    Flush();
+    FModel.TypeAhead(keys);
+}
+
+void TKonsole::PasteClipboard(bool Selection) {
+    QClipboard *clipboard = QApplication::clipboard();
+    const QClipboard::Mode mode = Selection && clipboard->supportsSelection()
+                                      ? QClipboard::Selection
+                                      : QClipboard::Clipboard;
+    Paste(clipboard->text(mode));
+}
+
+void TKonsole::contextMenuEvent(QContextMenuEvent *e) {
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
+    menu->addSeparator();
+    QAction *paste = menu->addAction(QStringLiteral("&Paste"), this, [this] { PasteClipboard(); });
+    paste->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    paste->setEnabled(isEnabled() && !QApplication::clipboard()->text().isEmpty());
+    QAction *stop = menu->addAction(QStringLiteral("S&top Pasting"), this, &TKonsole::StopPasting);
+    stop->setEnabled(Pasting());
+    menu->exec(e->globalPos());
+}
+
+void TKonsole::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() == Qt::MiddleButton) {
+        e->accept();
+        PasteClipboard(true);
+        return;
+    }
+    QPlainTextEdit::mouseReleaseEvent(e);
+}
+
 void TKonsole::keyPressEvent(QKeyEvent *e) {
+    // Pasting: Ctrl+Shift+V and Shift+Insert always, Ctrl+V where it is no
+    // control key (command mode); Esc stops a paste under way.
+    const bool characterMode = FModel.Mode() != kmCommand && FModel.OnCharacter;
+    if (e->matches(QKeySequence::Paste) && !(characterMode && e->key() == Qt::Key_V &&
+                                             e->modifiers() == Qt::ControlModifier)) {
+        e->accept();
+        PasteClipboard();
+        return;
+    }
+    if (e->key() == Qt::Key_V && e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        e->accept();
+        PasteClipboard();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && Pasting()) {
+        e->accept();
+        StopPasting();
+        return;
+    }
     const QString text = e->text();
     // Delete reports DEL as its text on some platforms; it is an editing key, not a character.
     const bool character = !text.isEmpty() && e->key() != Qt::Key_Delete;
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool ctrlLetter = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) &&
                             e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z;
-    if (FModel.Mode() != kmCommand && FModel.OnCharacter) {
+    if (characterMode) {
         e->accept();
         // Ctrl+letter is its control code, whatever text the platform attaches.
         if (ctrlLetter) {

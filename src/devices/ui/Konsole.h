@@ -71,6 +71,13 @@ public:
     // Brings the window up to date with the model now.
     void Flush();
 
+    // Types Text into the machine key by key, as fast as the program takes
+    // keys (a line break is Enter); Esc or StopPasting ends it early.
+    void Paste(const QString &Text);
+    void PasteClipboard(bool Selection = false);
+    void StopPasting() { FModel.ClearQueue(); }
+    bool Pasting() const { return FModel.QueuedKeys() > 0; }
+
     // How a character the window cannot show as such (CR or LF inside a line)
     // appears.
     static QString Shown(const QString &Line);
@@ -79,6 +86,8 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void InstallHandlers();

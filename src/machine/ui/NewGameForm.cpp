@@ -15,20 +15,23 @@ TNewGameForm::TNewGameForm(QWidget *parent) : QDialog(parent) {
     const struct {
         QPushButton **button;
         const char *caption;
-        int x, y, gameType, result;
+        int x, y;
+        TGameType gameType;
+        int result;
     } buttons[] = {
-        {&ScenarioBtn, "New Scenario Game", 6, 70, 1, mrOK},
-        {&SandboxBtn, "New Sandbox Game", 228, 70, 2, mrOK},
-        {&AdvSandboxBtn, "Advanced Sandbox Game", 6, 140, 3, mrOK},
-        {&LoadBtn, "Load Existing Game", 228, 140, 0, mrYes},
+        {&ScenarioBtn, "New Scenario Game", 6, 70, gtScenario, mrOK},
+        {&SandboxBtn, "New Sandbox Game", 228, 70, gtSandbox, mrOK},
+        {&AdvSandboxBtn, "Advanced Sandbox Game", 6, 140, gtAdvanced, mrOK},
+        {&LoadBtn, "Load Existing Game", 228, 140, gtNone, mrYes},
     };
     for (const auto &b : buttons) {
         QPushButton *button = new QPushButton(QString::fromLatin1(b.caption), this);
         button->setGeometry(b.x, b.y, 216, 40);
         button->setAutoDefault(false);
-        const int gameType = b.gameType, result = b.result;
+        const TGameType gameType = b.gameType;
+        const int result = b.result;
         connect(button, &QPushButton::clicked, this, [this, gameType, result] {
-            if (gameType) GameType = gameType;
+            if (gameType != gtNone) GameType = gameType;
             done(result);
         });
         *b.button = button;

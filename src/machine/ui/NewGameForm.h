@@ -1,6 +1,8 @@
 // The New Game dialog: how to start a game.
 #pragma once
 
+#include "MachineContract.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -19,5 +21,5 @@ public:
     QPushButton *ScenarioBtn, *SandboxBtn, *AdvSandboxBtn, *LoadBtn;
     QLabel *CreditLabel;
     // 1 scenario, 2 sandbox, 3 advanced sandbox; 0 until a button sets it.
-    int GameType = 0;
+    TGameType GameType = gtNone;
 };

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -145,7 +146,7 @@ void TSimForm::BuildMenus() {
 
     MemoryMenu = menuBar()->addMenu(QStringLiteral("&Memory"));
     LoadBinMenu = MemoryMenu->addMenu(QStringLiteral("&Load Program..."));
-    LoadBasMenu = LoadBinMenu->addAction(QStringLiteral("Enhanced &BASIC"));
+    LoadBasMenu = LoadBinMenu->addAction(QStringLiteral("Trinket Enhanced &BASIC"));
     LoadKrnlMenu = LoadBinMenu->addAction(QStringLiteral("Simple &Kernel"));
     connect(LoadBasMenu, &QAction::triggered, this, [this] { FMachine.LoadBasic(); });
     connect(LoadKrnlMenu, &QAction::triggered, this, &TSimForm::LoadKrnlMenuClick);
@@ -161,7 +162,7 @@ void TSimForm::BuildMenus() {
         return [this, Pointer] { return MOS6502().ReadWord(Pointer); };
     };
     BasBufMenu =
-        ViewItem(BasicMenu, QStringLiteral("&EhBASIC Buffer"), fixed(BasicPointers::InputBuffer));
+        ViewItem(BasicMenu, QStringLiteral("BASIC &Input Buffer"), fixed(BasicPointers::InputBuffer));
     MemStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Memory"),
                             pointer(BasicPointers::ProgramStart));
     VarsStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Vars"),
@@ -189,7 +190,7 @@ void TSimForm::BuildMenus() {
 
     HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     Help6502Menu = HelpMenu->addAction(QStringLiteral("&6502 Assembly"));
-    HelpBASICMenu = HelpMenu->addAction(QStringLiteral("&EhBASIC Help"));
+    HelpBASICMenu = HelpMenu->addAction(QStringLiteral("Trinket Enhanced &BASIC"));
     HelpMenu->addSeparator();
     AboutMenu = HelpMenu->addAction(QStringLiteral("&About"));
     connect(AboutMenu, &QAction::triggered, this, &TSimForm::AboutMenuClick);
@@ -252,6 +253,8 @@ void TSimForm::BuildStatusBar() {
         statusBar()->addWidget(StatusPanels[i], i == 2 ? 1 : 0);
     }
     StatusPanels[1]->setText(QStringLiteral("CFFA1.kmc"));
+    SpeedPanel = new QLabel(this);
+    statusBar()->addPermanentWidget(SpeedPanel);
 }
 
 // Run control ----------------------------------------------------------------
@@ -264,27 +267,37 @@ void TSimForm::RealtimeMenuClick() {
     SetSpeed(spRealtime);
 }
 
-// The Speed menu and the option items follow the clock.
+// The Speed menu, the status bar and the option items follow the clock.
 void TSimForm::ShowSpeed(TSpeed Speed) {
     for (QAction *a : SpeedGroup->actions())
-        if (a->data().toInt() == int(Speed)) a->setChecked(true);
+        if (a->data().toInt() == int(Speed)) {
+            a->setChecked(true);
+            SpeedPanel->setText(QStringLiteral("Speed: ") + a->text().remove(QLatin1Char('&')));
+        }
     MemOptMenu->setEnabled(Speed != spRealtime);
 }
 
+// The CPU monitor comes up at the first Play only; the user closes it for good.
 void TSimForm::PlayBtnClick() {
-    if (FMonitor) FMonitor->show();
+    if (FMonitor && !FMonitorShown) {
+        FMonitorShown = true;
+        FMonitor->show();
+    }
     FMachine.Clock().SetRunning(true);
 }
 
 void TSimForm::StopBtnClick() {
     FMachine.Clock().SetRunning(false);
+    SetStatus(QStringLiteral("CPU Stopped."));
 }
 
-// Play and Stop follow the game core's run state, whoever changed it.
+// Play and Stop follow the game core's run state, whoever changed it, and
+// so does the status message outside a scenario.
 void TSimForm::UpdateRunControls() {
     const bool running = FMachine.Clock().Running();
     PlayBtn->setEnabled(FPlayAllowed && !running);
     StopBtn->setEnabled(running);
+    if (running && !ScenarioActive()) SetStatus(QStringLiteral("CPU Running."));
 }
 
 void TSimForm::SetPlayAllowed(bool On) {
@@ -297,6 +310,7 @@ void TSimForm::SetPlayAllowed(bool On) {
 // the clock refreshes).
 void TSimForm::MOS6502Cycle() {
     ShowRegisters();
+    ShowCardName();
     const bool realtime = FMachine.Clock().Speed() == spRealtime;
     if (realtime || UpdateCycleMenu->isChecked()) RefreshViewer();
     if ((realtime || UpdateRegMenu->isChecked()) && FMonitor && FMonitor->isVisible())
@@ -315,37 +329,41 @@ void TSimForm::ShowRegisters() {
 
 // Games and files --------------------------------------------------------------
 
-void TSimForm::StartNewGame(int GameType) {
+void TSimForm::StartNewGame(TGameType GameType, const QString &Scenario) {
     FMachine.Clock().SetRunning(false);
     if (!Konsole->Text().isEmpty()) {
         MOS6502().ClearMemory();
         FMachine.InitMachine();
     }
+    *MOS6502().Registers() = TCPURegisters{}; // a new machine: nothing of the last game
     MOS6502().Reset();
     EnableControls(false);
     Konsole->setEnabled(true);
     HexEditor->setEnabled(true);
-    RefreshViewer();
-    QCoreApplication::processEvents();
+    SetStatus(QStringLiteral("Ready."));
     switch (GameType) {
-    case gtScenario: StartScenarioGame(); break;
+    case gtScenario: StartScenarioGame(Scenario); break;
     case gtSandbox: StartSandboxGame(); break;
-    case gtAdvanced: EnableControls(true); break;
+    case gtAdvanced:
+        FMachine.Clock().SetSpeed(spRealtime);
+        EnableControls(true);
+        break;
     default: break;
     }
+    ShowRegisters();
+    RefreshViewer();
+    Konsole->setFocus();
 }
 
-void TSimForm::StartScenarioGame() {
-    const QString path = FChooser ? FChooser->Choose() : QString();
-    if (path.isEmpty()) {
-        close(); // no scenario chosen: the program ends
-        return;
-    }
+void TSimForm::StartScenarioGame(const QString &Scenario) {
+    const QString path = Scenario.isEmpty() && FChooser ? FChooser->Choose() : Scenario;
+    if (path.isEmpty()) return;
     MOS6502().SetRunning(false);
     RunScenario(path);
     SetPlayAllowed(true);
 }
 
+// The sandbox is BASIC waiting at its prompt: it runs at once.
 void TSimForm::StartSandboxGame() {
     const QString path = QDir::currentPath() + QStringLiteral("/States/sandbox.sav");
     if (!QFileInfo::exists(path)) {
@@ -361,26 +379,66 @@ void TSimForm::StartSandboxGame() {
     EditorMenu->setEnabled(true);
     EditorBtn->setEnabled(true);
     if (FEditor) FEditor->SetLocked(false);
+    PlayBtnClick();
+}
+
+// How to start: a game (a scenario game once its card is chosen) or a file.
+// At the first start a cancel asks whether to quit; later it keeps the game.
+bool TSimForm::AskNewGame(bool FirstStart) {
+    for (;;) {
+        FNewGame->GameType = gtNone;
+        const int result = FNewGame->exec();
+        if (result == TNewGameForm::mrOK) {
+            QString scenario;
+            if (FNewGame->GameType == gtScenario) {
+                scenario = FChooser ? FChooser->Choose() : QString();
+                if (scenario.isEmpty()) {
+                    if (FirstStart) continue; // back to the choice of game
+                    return false;
+                }
+            }
+            StartNewGame(FNewGame->GameType, scenario);
+            return true;
+        }
+        if (result == TNewGameForm::mrYes) {
+            if (FirstStart) StartNewGame(gtAdvanced);
+            OpenGameFile();
+            return true;
+        }
+        if (!FirstStart) return false;
+        if (AskQuit ? AskQuit()
+                    : QMessageBox::question(this, QStringLiteral("Vantrel"),
+                                            QStringLiteral("Quit Vantrel?")) ==
+                          QMessageBox::Yes) {
+            close();
+            return false;
+        }
+    }
 }
 
 void TSimForm::NewBtnClick() {
-    if (MOS6502().Running()) MOS6502().SetRunning(false);
     if (!FNewGame) return;
-    FNewGame->GameType = 0;
-    if (FNewGame->exec() == TNewGameForm::mrOK) StartNewGame(FNewGame->GameType);
+    const bool wasRunning = MOS6502().Running();
+    MOS6502().SetRunning(false);
+    if (!AskNewGame(false) && wasRunning) MOS6502().SetRunning(true);
 }
 
 void TSimForm::OpenGameFile() {
     const QString file =
         AskOpenFile
             ? AskOpenFile()
-            : QFileDialog::getOpenFileName(this, QString(), QDir::currentPath(),
-                                           QStringLiteral("Memory Cards (*.kmc);;Saved State "
-                                                          "(*.sav);;Scenario (*.smc)"));
+            : QFileDialog::getOpenFileName(
+                  this, QString(), QDir::currentPath(),
+                  QStringLiteral("All game files (*.sav *.kmc *.smc *.prg *.bin);;Saved Games "
+                                 "(*.sav);;Memory Cards (*.kmc);;Scenarios (*.smc);;Programs "
+                                 "(*.prg *.bin)"));
     if (file.isEmpty()) return;
     MOS6502().SetRunning(false);
     switch (FileKindOf(file)) {
-    case fkSaveState: FMachine.LoadState(file); break;
+    case fkSaveState:
+        FMachine.LoadState(file);
+        SetStatus(QStringLiteral("State loaded."));
+        break;
     case fkScenarioCard: RunScenario(file); break;
     case fkProgram:
     case fkBinary:
@@ -471,6 +529,7 @@ void TSimForm::FormShow() {
         FStartPending = false;
         StartNewGame(gtAdvanced);
         FMachine.LoadState(parser.value(QStringLiteral("state")));
+        SetStatus(QStringLiteral("State loaded."));
     } else {
         FStartPending = true;
         FRunOption = parser.value(QStringLiteral("run"));
@@ -492,15 +551,7 @@ void TSimForm::FormActivate() {
         StartNewGame(gtAdvanced);
         return;
     }
-    FNewGame->GameType = 0;
-    switch (FNewGame->exec()) {
-    case TNewGameForm::mrOK: StartNewGame(FNewGame->GameType); break;
-    case TNewGameForm::mrYes:
-        StartNewGame(gtAdvanced);
-        OpenGameFile();
-        break;
-    default: close(); break; // no choice: the program ends
-    }
+    AskNewGame(true);
 }
 
 void TSimForm::SetRunner(TSCRunnerForm *Runner) {
@@ -560,12 +611,27 @@ TKonsoleModel &TSimForm::Console() {
 void TSimForm::SetStatus(const QString &Text) {
     StatusPanels[0]->setText(Text);
 }
+void TSimForm::Notice(const QString &Text) {
+    statusBar()->showMessage(Text, 15000);
+}
+
+// A card that does not exist yet is made when a program first uses it.
 void TSimForm::SetCardName(const QString &Name) {
-    StatusPanels[1]->setText(Name);
+    FCardName = Name;
+    ShowCardName();
+}
+
+void TSimForm::ShowCardName() {
+    const bool exists = Memcard().Active() || QFileInfo::exists(Memcard().Filename());
+    StatusPanels[1]->setText(exists ? FCardName : FCardName + QStringLiteral(" (new)"));
+    StatusPanels[1]->setToolTip(exists ? QString()
+                                       : QStringLiteral("The card file is made when a program "
+                                                        "first uses it."));
 }
 
 void TSimForm::RefreshViewer() {
     HexEditor->SetData(MOS6502().Memory(), TM6502::MemorySize);
+    ShowCardName();
 }
 void TSimForm::ShowAddress(uint16_t Address) {
     HexEditor->ShowAddress(Address);
@@ -600,6 +666,7 @@ void TSimForm::SetSegmentDigit(int Digit, uint8_t Value) {
 }
 
 void TSimForm::DevicesChanged() {
+    ShowCardName();
     CFFA1DevMenu->setChecked(FMachine.CFFA1Installed());
     CFFA1DevMenu->setEnabled(!FMachine.CFFA1Installed());
     if (FMachine.SegDisplayEnabled()) {
@@ -659,5 +726,10 @@ void TSimForm::EditorRunProgram(const QString &FileName) {
     MOS6502().SetVectorIRQ(Halt);
     FMachine.BootFromCard();
     RefreshViewer();
+    ShowCardName();
     PlayBtnClick();
+    // The program may wait for a key: the keyboard goes to the game console.
+    raise();
+    activateWindow();
+    Konsole->setFocus();
 }

@@ -54,6 +54,7 @@ public:
     QSplitter *Splitter;
     QToolBar *ToolBar;
     QLabel *StatusPanels[3];
+    QLabel *SpeedPanel; // the speed in force
     QAction *NewBtn, *OpenBtn, *SaveBtn, *PlayBtn, *StopBtn, *EditorBtn;
     QMenu *FileMenu, *GameMenu, *SpeedMenu, *MemoryMenu, *LoadBinMenu, *MemOptMenu, *BasicMenu,
         *DevicesMenu, *HelpMenu;
@@ -82,9 +83,14 @@ public:
     void LoadKrnlMenuClick();
 
     // Games and files.
-    void StartNewGame(int GameType);
-    void StartScenarioGame();
+    // A new game; a scenario game runs Scenario (or asks for one).
+    void StartNewGame(TGameType GameType, const QString &Scenario = {});
+    void StartScenarioGame(const QString &Scenario = {});
     void StartSandboxGame();
+    // The New Game dialog; true when a game started or a file was opened.
+    bool AskNewGame(bool FirstStart);
+    // Asks whether to quit at the first start; tests replace it.
+    std::function<bool()> AskQuit;
     void NewBtnClick();
     void OpenGameFile();
     void SetNewGameForm(TNewGameForm *Form) { FNewGame = Form; }
@@ -98,6 +104,8 @@ public:
     // IMachineHost.
     TKonsoleModel &Console() override;
     void SetStatus(const QString &Text) override;
+    // Shown over the status bar's panels for a while.
+    void Notice(const QString &Text) override;
     void SetCardName(const QString &Name) override;
     void RefreshViewer() override;
     void ShowAddress(uint16_t Address) override;
@@ -136,6 +144,7 @@ private:
     void UpdateRunControls();
     void SetPlayAllowed(bool On);
     void ScenarioActiveChanged(bool Active);
+    void ShowCardName();
 
     TGameMachine FMachine;
     QPointer<TMonitorForm> FMonitor;
@@ -150,4 +159,6 @@ private:
     bool FShown = false;
     bool FStartPending = false;
     bool FPlayAllowed = false; // a game is set up: Play may start it
+    bool FMonitorShown = false;
+    QString FCardName;
 };

@@ -43,7 +43,10 @@ void TSCRunnerForm::ConsoleClear() {
     Konsole->ClearScreen();
 }
 
+// Shown without taking the keyboard: the player may be typing into the game.
 void TSCRunnerForm::ShowRunner() {
+    if (isVisible()) return;
+    setAttribute(Qt::WA_ShowWithoutActivating);
     show();
 }
 

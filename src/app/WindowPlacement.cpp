@@ -1,0 +1,76 @@
+#include "WindowPlacement.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+
+#include <algorithm>
+
+QRect FitInto(const QRect &Frame, const QRect &Area) {
+    QRect r = Frame;
+    r.setWidth(std::min(r.width(), Area.width()));
+    r.setHeight(std::min(r.height(), Area.height()));
+    r.moveLeft(std::clamp(r.left(), Area.left(), Area.right() - r.width() + 1));
+    r.moveTop(std::clamp(r.top(), Area.top(), Area.bottom() - r.height() + 1));
+    return r;
+}
+
+TWindowPlacement::TWindowPlacement(const QString &SettingsFile, QObject *parent)
+    : QObject(parent), FSettingsFile(SettingsFile) {
+    qApp->installEventFilter(this);
+}
+
+TWindowPlacement::~TWindowPlacement() {
+    qApp->removeEventFilter(this);
+}
+
+QString TWindowPlacement::Key(const QWidget *Window) {
+    const QString name = Window->objectName();
+    return QStringLiteral("Windows/") +
+           (name.isEmpty() ? QString::fromLatin1(Window->metaObject()->className()) : name);
+}
+
+bool TWindowPlacement::eventFilter(QObject *Watched, QEvent *Event) {
+    const QEvent::Type type = Event->type();
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Destroy)
+        return false;
+    auto *window = qobject_cast<QWidget *>(Watched);
+    if (!window || !window->isWindow()) return false;
+    const Qt::WindowType kind = window->windowType();
+    if (kind != Qt::Window && kind != Qt::Dialog) return false;
+    if (type == QEvent::Destroy) {
+        FPlaced.remove(window);
+    } else if (type == QEvent::Show) {
+        if (!FPlaced.contains(window)) {
+            FPlaced.insert(window);
+            Restore(window);
+        }
+    } else if (window->isVisible() || FPlaced.contains(window)) {
+        Save(window);
+    }
+    return false;
+}
+
+// The last place when there is one, else where the window would open; either
+// way inside the screen the window is on.
+void TWindowPlacement::Restore(QWidget *Window) {
+    QSettings settings(FSettingsFile, QSettings::IniFormat);
+    const QByteArray saved = settings.value(Key(Window)).toByteArray();
+    if (!saved.isEmpty()) Window->restoreGeometry(saved);
+    QScreen *screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = Window->frameGeometry();
+    const QRect fitted = FitInto(frame, area);
+    if (fitted == frame) return;
+    const QSize decoration = frame.size() - Window->size();
+    Window->resize(fitted.size() - decoration);
+    Window->move(fitted.topLeft());
+}
+
+void TWindowPlacement::Save(QWidget *Window) {
+    QSettings settings(FSettingsFile, QSettings::IniFormat);
+    settings.setValue(Key(Window), Window->saveGeometry());
+}

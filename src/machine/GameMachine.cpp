@@ -24,6 +24,8 @@ TGameMachine::TGameMachine(IMachineHost &Host, QObject *parent)
     FCpu->SetOnCall([this](TM6502 *, uint16_t addr, uint8_t) { return MOS6502Call(addr); });
     FMemcard->SetFilename(DefaultCard);
     FMemcard->SetBlocksize(4096);
+    connect(FMemcard, &TLazMemcard::WriteFailed, this,
+            [this](const QString &Message) { FHost.ReportError(Message); });
 }
 
 TGameMachine::~TGameMachine() {
@@ -127,6 +129,7 @@ void TGameMachine::HaltProgram() {
     if (!FHost.ScenarioActive()) FHost.StopTimer();
     if (FCpu->Running()) FCpu->SetRunning(false);
     FCpu->PopByte();
+    FlushCard();
     FHost.SetStatus(FHost.ScenarioActive() ? QStringLiteral("Scenario running...")
                                            : QStringLiteral("CPU Stopped."));
 }
@@ -188,11 +191,23 @@ void TGameMachine::EnableSegDisplay() {
 
 void TGameMachine::EnableCFFA1() {
     ActivateCard();
+    InstallCFFA1();
+}
+
+void TGameMachine::InstallCFFA1() {
     FCFFA1.WriteFirmware();
     for (uint16_t a : {CFFA1::Dispatch, CFFA1::RestoreZP, CFFA1::SaveZP})
         FCpu->SetCallback(ckCall, a);
     FCFFA1Installed = true;
     FHost.DevicesChanged();
+}
+
+void TGameMachine::FlushCard() {
+    try {
+        FMemcard->Flush();
+    } catch (const std::exception &e) {
+        FHost.ReportError(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void TGameMachine::ActivateCard() {

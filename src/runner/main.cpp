@@ -2,6 +2,7 @@
 #include "GameMachine.h"
 #include "ParseNumber.h"
 #include "Resources.h"
+#include "SignalFlush.h"
 #include "TerminalHost.h"
 
 #include <QBuffer>
@@ -131,6 +132,7 @@ int Run(QCoreApplication &app) {
     TTerminalHost host(stdin, stdout, stderr);
     TGameMachine machine(host);
     host.SetMachine(&machine);
+    const TFlushCardOnSignals signalFlush(machine.Memcard());
     machine.InitMachine();
     machine.SetBasicImage(Resource(QStringLiteral("BASIC")));
     if (basic) {

@@ -3,10 +3,12 @@
 #
 #   bench/bench_cardwrites.sh [-c cycles] [build-dir]
 #
-# Runs four raw programs in vantrel-run with the CFFA1 device on a fresh
-# card (4096-byte blocks) and prints emulated MHz for each:
+# Runs raw programs in vantrel-run with the CFFA1 device on a fresh card
+# (4096-byte blocks) and prints emulated MHz for each:
 #   format   LDX #$2E; JSR $900C; JMP $2000           (formats the card)
 #   write    LDX #$20; JSR $900C; INC $3000; JMP loop  (saves a 256-byte file)
+#   trap     LDX #$10; JSR $900C; JMP $2000           (a device call that only
+#            starts a listing: the cost of the call trap itself)
 # and each again with JSR $9006 (the device's RTS stub: same instructions and
 # cycles, no device work) as the baseline, then the ratio device/baseline and
 # the device loop's speed against the 1 MHz of the real-time machine.
@@ -27,6 +29,8 @@ trap 'rm -rf "$work"' EXIT
 
 # $2000: format loop.
 format() { printf "\xA2\x2E\x20$1\x4C\x00\x20"; }
+# $2000: directory start loop.
+trap() { printf "\xA2\x10\x20$1\x4C\x00\x20"; }
 # $2000: buffer $3000, name at $2041 ("BENCH"), 256 bytes; loop at $2014.
 write() {
     printf '\xA9\x00\x85\x00\xA9\x30\x85\x01\xA9\x40\x85\x02\xA9\x20\x85\x03\xA9\x01\x85\x0A'
@@ -42,7 +46,7 @@ mhz() { # program file -> emulated MHz
 }
 
 printf '%-8s %12s %12s %8s %10s\n' loop device_mhz base_mhz ratio vs_1mhz
-for kind in format write; do
+for kind in format write trap; do
     $kind '\x0C\x90' >"$work/$kind.bin"
     $kind '\x06\x90' >"$work/$kind-base.bin"
     dev=$(mhz "$work/$kind.bin")

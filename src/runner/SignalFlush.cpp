@@ -10,6 +10,10 @@ namespace {
 const TLazMemcard *FlushedCard = nullptr;
 
 void OnSignal(int Signal) {
+    if (CardChangeUnderWay()) {
+        RaiseAfterCardChange(Signal); // the card is written once it is whole
+        return;
+    }
     if (FlushedCard) FlushedCard->FlushFromSignalHandler();
     // Ends the process the way the signal would have.
     std::signal(Signal, SIG_DFL);
@@ -30,12 +34,10 @@ void Handle(void (*Handler)(int)) {
 
 TFlushCardOnSignals::TFlushCardOnSignals(const TLazMemcard &Card) {
     FlushedCard = &Card;
-    HoldSignalsDuringCardChanges({SIGINT, SIGTERM});
     Handle(OnSignal);
 }
 
 TFlushCardOnSignals::~TFlushCardOnSignals() {
     Handle(SIG_DFL);
-    HoldSignalsDuringCardChanges({});
     FlushedCard = nullptr;
 }

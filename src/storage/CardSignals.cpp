@@ -1,25 +1,33 @@
 #include "CardSignals.h"
 
-#include <pthread.h>
+#include <atomic>
+#include <csignal>
 
 namespace {
-sigset_t HeldSignals;
-bool Holding = false;
+volatile std::sig_atomic_t Depth = 0;
+volatile std::sig_atomic_t Deferred = 0;
 } // namespace
 
-void HoldSignalsDuringCardChanges(std::initializer_list<int> Signals) {
-    sigemptyset(&HeldSignals);
-    for (int s : Signals)
-        sigaddset(&HeldSignals, s);
-    Holding = Signals.size() > 0;
-}
-
-TCardChange::TCardChange() {
-    if (!Holding) return;
-    FHeld = pthread_sigmask(SIG_BLOCK, &HeldSignals, &FOld) == 0;
+TCardChange::TCardChange() noexcept {
+    Depth = Depth + 1;
+    // The change's own writes stay after the mark and before its end.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 TCardChange::~TCardChange() {
-    if (!FHeld) return;
-    pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    Depth = Depth - 1;
+    if (Depth == 0 && Deferred != 0) {
+        const int signal = Deferred;
+        Deferred = 0;
+        std::raise(signal);
+    }
+}
+
+bool CardChangeUnderWay() noexcept {
+    return Depth != 0;
+}
+
+void RaiseAfterCardChange(int Signal) noexcept {
+    Deferred = Signal;
 }

@@ -1,22 +1,18 @@
-// A signal handler that writes cards (vantrel-run on SIGINT and SIGTERM) must
-// never find a card half-changed. Once the signals are named here, they are
-// held back while a card changes and delivered right after.
+// A signal handler that writes a card (vantrel-run on SIGINT and SIGTERM)
+// must never find it half-changed. Every change of a card marks itself with
+// TCardChange; a handler that finds a change under way defers its signal,
+// which is raised again as soon as the change is done. It costs no system
+// call when no signal comes.
 #pragma once
 
-#include <csignal>
-#include <initializer_list>
-
-void HoldSignalsDuringCardChanges(std::initializer_list<int> Signals);
-
-// RAII: the named signals wait while it lives.
 class TCardChange {
 public:
-    TCardChange();
+    TCardChange() noexcept;
     ~TCardChange();
     TCardChange(const TCardChange &) = delete;
     TCardChange &operator=(const TCardChange &) = delete;
-
-private:
-    bool FHeld = false;
-    sigset_t FOld;
 };
+
+// For the signal handler.
+bool CardChangeUnderWay() noexcept;
+void RaiseAfterCardChange(int Signal) noexcept;

@@ -32,12 +32,9 @@ void TLazMemcard::SetActive(bool Value) {
     }
     if (!FActive) return;
     FFlushTimer.stop();
-    std::unique_ptr<TMemCard> card;
-    {
-        const TCardChange change; // a signal handler may be looking at FCard
-        FActive = false;
-        card = std::move(FCard);
-    }
+    const TCardChange change; // a signal waits until the card is written
+    FActive = false;
+    const std::unique_ptr<TMemCard> card = std::move(FCard);
     Block = QByteArray();
     FLastWrite.invalidate();
     card->Close(); // may throw; the card is freed either way
@@ -67,8 +64,9 @@ bool TLazMemcard::FlushFromSignalHandler() const noexcept {
 
 void TLazMemcard::WriteNow() {
     FFlushTimer.stop();
-    if (!FCard->Modified()) return;
-    FLastWrite.start(); // a failed write is not tried again at once either
+    // Also when nothing changed or the write fails: the next look is due
+    // after the delay, not at the next change.
+    FLastWrite.start();
     FCard->Flush();
 }
 
@@ -97,14 +95,14 @@ void TLazMemcard::SaveBlock() {
     if (!FActive) return;
     if (Block.isEmpty()) throw ECardBlockError("No memory card block is selected.");
     FCard->WriteBlockAndHeader(FBlockID, Block, Header);
-    RebuildBlockList();
+    RefreshTitle(FBlockID);
     Changed();
 }
 
 void TLazMemcard::Format() {
     if (!FActive) return;
     FCard->Format();
-    RebuildBlockList();
+    FBlockList = QStringList(CardLastDataBlock, TBlockHeader::Blank().Title);
     Changed();
 }
 
@@ -119,10 +117,13 @@ int TLazMemcard::FindBlock(quint8 BlockType) {
 void TLazMemcard::DeleteBlock(int ID) {
     if (!FActive) return;
     FCard->ClearBlockHeader(ID);
-    RebuildBlockList();
+    RefreshTitle(ID);
     Changed();
 }
 
-void TLazMemcard::RebuildBlockList() {
-    FBlockList = FCard->GetBlockList();
+void TLazMemcard::RefreshTitle(int Index) {
+    if (Index < CardFirstDataBlock || Index > CardLastDataBlock) return;
+    TBlockHeader rec;
+    FCard->ReadBlockHeader(Index, rec); // the title as stored: cut, Latin-1
+    FBlockList[Index - 1] = rec.Title;
 }

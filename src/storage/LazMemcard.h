@@ -58,7 +58,7 @@ public:
     void Flush();
     // True while the open card has changes that are not in its file.
     bool Modified() const { return FActive && FCard->Modified(); }
-    // Flush() with system calls only, for a signal handler; see TCardChange.
+    // Flush() with system calls only, for a signal handler; see CardSignals.h.
     bool FlushFromSignalHandler() const noexcept;
 
     quint8 BlockID() const { return FBlockID; }
@@ -99,7 +99,8 @@ signals:
 
 private:
     void Adopt(std::unique_ptr<TMemCard> Card);
-    void RebuildBlockList();
+    // BlockList follows a change of directory record Index.
+    void RefreshTitle(int Index);
     // After every change of the card: writes now or schedules the write.
     void Changed();
     void WriteNow();

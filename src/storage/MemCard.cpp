@@ -101,10 +101,13 @@ QByteArray TBlockHeader::ToBytes() const {
 }
 
 TBlockHeader TBlockHeader::FromBytes(const QByteArray &Data, qsizetype Offset) {
-    const QByteArray b = SliceZeroPadded(Data, Offset, Size);
+    char b[Size] = {};
+    if (Offset < Data.size())
+        std::memcpy(b, Data.constData() + Offset,
+                    size_t(std::min<qsizetype>(Size, Data.size() - Offset)));
     TBlockHeader h;
     const int len = std::min<int>(quint8(b[0]), CardTitleMax);
-    h.Title = QString::fromLatin1(b.constData() + 1, len);
+    h.Title = QString::fromLatin1(b + 1, len);
     h.BlockType = quint8(b[21]);
     h.AppType = quint8(b[22]);
     h.Reserved = quint8(b[23]);
@@ -162,7 +165,9 @@ TMemCard::~TMemCard() {
 }
 
 bool TMemCard::Modified() const {
-    return FImage != FSaved;
+    if (!FTouched) return false;
+    if (FImage.constData() == FSaved.constData() || FImage == FSaved) FTouched = false;
+    return FTouched;
 }
 
 void TMemCard::Flush() {
@@ -174,6 +179,7 @@ void TMemCard::Flush() {
         throw ECardFileError(QStringLiteral("write"), FFileName,
                              QString::fromLocal8Bit(std::strerror(error)));
     FSaved = FImage;
+    FTouched = false;
 }
 
 void TMemCard::Close() {
@@ -191,6 +197,7 @@ bool TMemCard::FlushFromSignalHandler() const noexcept {
 
 void TMemCard::Format() {
     const TCardChange change;
+    FTouched = true;
     const qsizetype size = qsizetype(CardBlockCount) * FBlockSize;
     FImage.resize(size, '\0'); // data blocks that remain keep their bytes
     TCardHeader header;
@@ -233,6 +240,7 @@ void TMemCard::CheckWritable(int Index, const QByteArray &Data) const {
 void TMemCard::WriteBlock(int Index, const QByteArray &Data) {
     CheckWritable(Index, Data);
     const TCardChange change;
+    FTouched = true;
     const qsizetype offset = qsizetype(Index) * FBlockSize;
     EnsureImageSize(offset + FBlockSize);
     std::memcpy(FImage.data() + offset, Data.constData(), size_t(FBlockSize));
@@ -247,6 +255,7 @@ void TMemCard::WriteBlockHeader(int Index, const TBlockHeader &Rec) {
     if (Index < CardFirstDataBlock || Index > CardLastDataBlock) return;
     const QByteArray bytes = Rec.ToBytes();
     const TCardChange change;
+    FTouched = true;
     EnsureImageSize(RecordOffset(Index) + bytes.size());
     std::memcpy(FImage.data() + RecordOffset(Index), bytes.constData(), size_t(bytes.size()));
 }

@@ -136,8 +136,7 @@ public:
     // Flush(), then marks the card closed so that destruction does not write.
     void Close();
     // For a signal handler: Flush() with system calls only. False when the
-    // write failed. Callers hold the signal back while the card changes
-    // (TCardChange), so the image is whole whenever this runs.
+    // write failed. Only while no TCardChange is under way is the image whole.
     bool FlushFromSignalHandler() const noexcept;
 
     // Fresh header and directory at the current block size, image cut or
@@ -182,7 +181,8 @@ private:
     static qsizetype RecordOffset(int Index);
 
     QByteArray FImage;
-    QByteArray FSaved; // the file's bytes as last read or written
+    QByteArray FSaved;             // the file's bytes as last read or written
+    mutable bool FTouched = false; // changed since FSaved, maybe back to it
     QString FFileName;
     QByteArray FNativeName; // for the signal handler: no conversion there
     QByteArray FNativeTemporary;

@@ -54,10 +54,13 @@ private:
 };
 
 // Called from LLVMFuzzerInitialize: the application object and a working
-// folder of our own, so that relative card names never reach real files.
+// folder of our own, so that relative card names never reach real files. It
+// lies in memory when the system has /dev/shm: card writes sync the file.
 inline void FuzzSetUp(int *argc, char ***argv) {
     static QCoreApplication app(*argc, *argv);
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/vantrel-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/vantrel-fuzz-XXXXXX"));
     if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("Cards")) ||
         !QDir::setCurrent(dir.path()))
         std::abort();

@@ -27,7 +27,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
     -DVANTREL_FUZZ=ON -DVANTREL_SANITIZE=address,undefined
 cmake --build build-fuzz --parallel "$(nproc)" --target fuzz
 
-out=build-fuzz/fuzz
+out="$PWD/build-fuzz/fuzz" # absolute: the targets work in a folder of their own
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for t in "${targets[@]}"; do

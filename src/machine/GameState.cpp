@@ -20,7 +20,8 @@ QString AbsoluteClean(const QString &Path) {
 // whatever folder the stored name points to.
 QString StateCardPath(const QString &Stored) {
     const QString name = QFileInfo(HostPath(Stored)).fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QChar(0)))
         return TGameMachine::DefaultCard;
     return QStringLiteral("Cards/") + name;
 }

@@ -39,6 +39,8 @@ int WriteFileAtomicallyRaw(const char *Path, const char *Temp, const char *Data,
                            std::size_t Size) noexcept {
     const int fd = ::open(Temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
+    struct stat old {};
+    if (::stat(Path, &old) == 0) ::fchmod(fd, old.st_mode & 07777); // the file keeps its mode
     int error = 0;
     std::size_t done = 0;
     while (done < Size && error == 0) {

@@ -1,8 +1,9 @@
-// What the fuzz targets share: a silent screen for the game machine, one
-// application object, and a scratch working folder with "Cards" in it.
+// What the fuzz targets share: one application object, a scratch working
+// folder with "Cards" in it, and the game machine without a screen.
 #pragma once
 
-#include "MachineHost.h"
+#include "GameMachine.h"
+#include "TerminalHost.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -11,47 +12,25 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
-class TFuzzHost : public IMachineHost {
-public:
-    void ConsoleWrite(const QString &) override {}
-    void ConsoleWriteLn(const QString &) override {}
-    void ConsoleClear() override { FText.clear(); }
-    QString ConsoleText() const override { return FText; }
-    void SetConsoleText(const QString &Text) override { FText = Text; }
-    TKonsoleMode ConsoleMode() const override { return FMode; }
-    void SetConsoleMode(TKonsoleMode Mode) override { FMode = Mode; }
-    bool EnforceCaps() const override { return FCaps; }
-    void SetEnforceCaps(bool On) override { FCaps = On; }
-    void SetStatus(const QString &) override {}
-    void SetCardName(const QString &) override {}
-    void RefreshViewer() override {}
-    void ShowAddress(uint16_t Address) override { FView = Address; }
-    uint16_t ViewAddress() const override { return FView; }
-    int TimerInterval() const override { return FInterval; }
-    void SetTimerInterval(int Ms) override { FInterval = Ms; }
-    bool UpdateCycle() const override { return FCycle; }
-    void SetUpdateCycle(bool On) override { FCycle = On; }
-    bool UpdateReg() const override { return FReg; }
-    void SetUpdateReg(bool On) override { FReg = On; }
-    void StopTimer() override {}
-    void ShowSegmentDisplay() override {}
-    void SetSegmentDigit(int, uint8_t) override {}
-    bool ScenarioActive() const override { return false; }
-    void ScenarioConsoleLine(const QString &) override {}
-    void ScenarioWait() override {}
-    void ReportError(const QString &) override {}
-
-private:
-    QString FText;
-    TKonsoleMode FMode = kmRaw;
-    bool FCaps = false;
-    uint16_t FView = 0;
-    int FInterval = 25;
-    bool FCycle = false;
-    bool FReg = false;
-};
+// The game machine on a terminal whose input and output are /dev/null: a
+// program that waits for a key ends its run.
+inline TGameMachine &FuzzMachine() {
+    static std::FILE *in = std::fopen("/dev/null", "r");
+    static std::FILE *out = std::fopen("/dev/null", "w");
+    if (!in || !out) std::abort();
+    static TTerminalHost host(in, out, out);
+    static TGameMachine machine(host);
+    static const bool ready = [] {
+        host.SetMachine(&machine);
+        machine.InitMachine();
+        return true;
+    }();
+    (void)ready;
+    return machine;
+}
 
 // Called from LLVMFuzzerInitialize: the application object and a working
 // folder of our own, so that relative card names never reach real files. It

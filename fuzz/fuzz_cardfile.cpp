@@ -3,7 +3,6 @@
 // and a card that was only read, are left exactly as they were.
 #include "FuzzSupport.h"
 
-#include "GameMachine.h"
 #include "MemCard.h"
 
 #include <QFile>
@@ -25,10 +24,7 @@ void Command(uint8_t Cmd) {
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     FuzzSetUp(argc, argv);
-    static TFuzzHost host;
-    static TGameMachine machine(host);
-    machine.InitMachine();
-    Machine = &machine;
+    Machine = &FuzzMachine();
     return 0;
 }
 

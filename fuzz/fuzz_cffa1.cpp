@@ -4,7 +4,6 @@
 // opens again afterwards and holds what the device showed.
 #include "FuzzSupport.h"
 
-#include "GameMachine.h"
 #include "MemCard.h"
 
 #include <QFile>
@@ -47,9 +46,7 @@ uint8_t CommandFor(uint8_t Selector) {
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     FuzzSetUp(argc, argv);
-    static TFuzzHost host;
-    static TGameMachine machine(host);
-    Machine = &machine;
+    Machine = &FuzzMachine();
     return 0;
 }
 

@@ -2,7 +2,6 @@
 // re-encodes to, and applying the state to the machine and running it.
 #include "FuzzSupport.h"
 
-#include "GameMachine.h"
 #include "SaveState.h"
 
 #include <QFile>
@@ -15,10 +14,7 @@ QByteArray SeedCardBytes;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     FuzzSetUp(argc, argv);
-    static TFuzzHost host;
-    static TGameMachine machine(host);
-    machine.InitMachine();
-    Machine = &machine;
+    Machine = &FuzzMachine();
     { TMemCard card(SeedCard, 512); }
     QFile f(SeedCard);
     if (!f.open(QIODevice::ReadOnly)) std::abort();

@@ -112,9 +112,9 @@ void Gap(TSimForm &Form, int Seconds) {
         for (int v : b)
             code.append(char(v));
     };
-    op({0xA9, 0x60, 0x20, 0xC2, 0xFF});             // LDA #$60; JSR $FFC2 (CPUReset)
-    op({0xA9, 0xA0, 0x20, 0xC3, 0xFF});             // LDA #$A0; JSR $FFC3 (CPUStart)
-    op({0xA9, 0x00, 0x8D, 0xC4, 0xFF});             // MemAddr := $0300
+    op({0xA9, 0x60, 0x20, 0xC2, 0xFF}); // LDA #$60; JSR $FFC2 (CPUReset)
+    op({0xA9, 0xA0, 0x20, 0xC3, 0xFF}); // LDA #$A0; JSR $FFC3 (CPUStart)
+    op({0xA9, 0x00, 0x8D, 0xC4, 0xFF}); // MemAddr := $0300
     op({0xA9, 0x03, 0x8D, 0xC5, 0xFF});
     op({0xA9, 0x31, 0x20, 0xC2, 0xFF, 0x4C, 0x14, 0xF0}); // GetByte; JMP back
     QFile file(QStringLiteral("gap.bin"));
@@ -142,8 +142,7 @@ void Gap(TSimForm &Form, int Seconds) {
     std::sort(gaps.begin(), gaps.end());
     if (!gaps.empty())
         std::printf("gap    game=%.4f MHz ticks=%zu median=%.2f ms p99=%.2f ms max=%.2f ms\n", mhz,
-                    gaps.size(), gaps[gaps.size() / 2], gaps[gaps.size() * 99 / 100],
-                    gaps.back());
+                    gaps.size(), gaps[gaps.size() / 2], gaps[gaps.size() * 99 / 100], gaps.back());
     runner.MOS6502().SetRunning(false);
     Form.StopBtn->trigger();
     Form.SetRunner(nullptr);

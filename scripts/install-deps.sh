@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need.
+# With --fuzz also clang and its libFuzzer, for the fuzz targets (CI).
 # Does nothing when every package is already present.
 set -euo pipefail
 
@@ -14,6 +15,9 @@ packages=(
   cc65
   fonts-dejavu-core
 )
+if [ "${1:-}" = --fuzz ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -34,8 +34,7 @@ QString TWindowPlacement::Key(const QWidget *Window) {
 
 bool TWindowPlacement::eventFilter(QObject *Watched, QEvent *Event) {
     const QEvent::Type type = Event->type();
-    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Destroy)
-        return false;
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Destroy) return false;
     auto *window = qobject_cast<QWidget *>(Watched);
     if (!window || !window->isWindow()) return false;
     const Qt::WindowType kind = window->windowType();

@@ -5,8 +5,8 @@
 
 #include "CompileForm.h"
 #include "EditorForm.h"
-#include "Icons.h"
 #include "HelpBrowserForm.h"
+#include "Icons.h"
 #include "MCExplorer.h"
 #include "MonitorForm.h"
 #include "NewGameForm.h"

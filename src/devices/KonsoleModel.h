@@ -17,7 +17,8 @@ struct TKonsoleEdit {
     enum TKind {
         ekAppend,     // Text added to the end of the last line
         ekNewLine,    // an empty last line added
-        ekRemoveLast, // the last character of the text removed (a line break when the last line was empty)
+        ekRemoveLast, // the last character of the text removed (a line break when the last line was
+                      // empty)
         ekClear,      // everything removed
         ekReset,      // the whole text replaced
         ekDropTop,    // Count lines removed from the top (the scrollback limit)

@@ -38,9 +38,11 @@ void TCFFA1Device::Fail(const QString &Message) {
     FCpu.Registers()->P |= flagC;
 }
 
+// Cut to the length a title holds, so that saving, reading and looking up a
+// long name all agree.
 QString TCFFA1Device::FileName() const {
     const uint16_t at = uint16_t(FCpu.ReadWord(NamePtr) + 1);
-    return QString::fromLatin1(FCpu.Binding()->ReadString(at));
+    return QString::fromLatin1(FCpu.Binding()->ReadString(at).left(CardTitleMax));
 }
 
 void TCFFA1Device::CFFA1Dispatch() {
@@ -105,7 +107,7 @@ void TCFFA1Device::WriteFile() {
         return;
     }
     FCard.SetBlockID(quint8(block));
-    FCard.Header.Title = name.left(CardTitleMax);
+    FCard.Header.Title = name;
     FCard.Header.BlockType = btBasic;
     FCard.Header.AppType = atCFFA1;
     FCard.Header.Reserved = 0;

@@ -11,13 +11,21 @@ using namespace MemoryMap;
 
 TGameMachine::TGameMachine(TM6502 &Binding, IMachineHost &Host, QObject *parent)
     : QObject(parent), FHost(Host), FCpu(new T6502(Binding, csGame, this)),
-      FClock(new TMachineClock(*FCpu, this)),
-      FMemcard(new TLazMemcard(this)), FCFFA1(*FCpu, *FMemcard, Host) {    FCpu->SetOnRead([this](TM6502 *, uint16_t addr, uint8_t) { return MOS6502Read(addr); });
+      FClock(new TMachineClock(*FCpu, this)), FMemcard(new TLazMemcard(this)),
+      FCFFA1(*FCpu, *FMemcard, Host) {
+    FCpu->SetOnRead([this](TM6502 *, uint16_t addr, uint8_t) { return MOS6502Read(addr); });
     FCpu->SetOnWrite(
         [this](TM6502 *, uint16_t addr, uint8_t data) { return MOS6502Write(addr, data); });
     FCpu->SetOnCall([this](TM6502 *, uint16_t addr, uint8_t) { return MOS6502Call(addr); });
     FMemcard->SetFilename(DefaultCard);
     FMemcard->SetBlocksize(4096);
+    // Whatever stops the game core (Stop, the halt, a scenario), the card's
+    // changes reach its file.
+    connect(FClock, &TMachineClock::RunningChanged, this, [this](bool On) {
+        if (!On) FlushCard();
+    });
+    connect(FMemcard, &TLazMemcard::WriteFailed, this,
+            [this](const QString &Message) { FHost.ReportError(Message); });
 }
 
 TGameMachine::~TGameMachine() {
@@ -141,7 +149,7 @@ void TGameMachine::ParseNumber() {
 }
 
 void TGameMachine::HaltProgram() {
-    if (FCpu->Running()) FCpu->SetRunning(false);
+    if (FCpu->Running()) FCpu->SetRunning(false); // the card follows (see the constructor)
     FCpu->PopByte();
     FHost.SetStatus(FHost.ScenarioActive() ? QStringLiteral("Scenario running...")
                                            : QStringLiteral("CPU Stopped."));
@@ -204,11 +212,23 @@ void TGameMachine::EnableSegDisplay() {
 
 void TGameMachine::EnableCFFA1() {
     ActivateCard();
+    InstallCFFA1();
+}
+
+void TGameMachine::InstallCFFA1() {
     FCFFA1.WriteFirmware();
     for (uint16_t a : {CFFA1::Dispatch, CFFA1::RestoreZP, CFFA1::SaveZP})
         FCpu->SetCallback(ckCall, a);
     FCFFA1Installed = true;
     FHost.DevicesChanged();
+}
+
+void TGameMachine::FlushCard() {
+    try {
+        FMemcard->Flush();
+    } catch (const std::exception &e) {
+        FHost.ReportError(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void TGameMachine::ActivateCard() {

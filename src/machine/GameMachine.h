@@ -61,6 +61,7 @@ public:
 
     void HaltProgram();
     void EnableSegDisplay();
+    // Activates the card and installs the device.
     void EnableCFFA1();
     bool SegDisplayEnabled() const { return FSegDisplay; }
     bool CFFA1Installed() const { return FCFFA1Installed; }
@@ -88,6 +89,10 @@ public:
 
 private:
     void RegisterTraps();
+    // The device's firmware and call traps; the card is opened when used.
+    void InstallCFFA1();
+    // Writes the card's unwritten changes; a failure is reported.
+    void FlushCard();
     void PrintString();
     void ParseNumber();
     void ActivateCard();

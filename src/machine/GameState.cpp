@@ -3,9 +3,30 @@
 
 #include "AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
+#include <memory>
+
+namespace {
+
+QString AbsoluteClean(const QString &Path) {
+    return QDir::cleanPath(QDir::current().absoluteFilePath(Path));
+}
+
+// A state names its card by file name only: it is looked for in "Cards",
+// whatever folder the stored name points to.
+QString StateCardPath(const QString &Stored) {
+    const QString name = QFileInfo(HostPath(Stored)).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QChar(0)))
+        return TGameMachine::DefaultCard;
+    return QStringLiteral("Cards/") + name;
+}
+
+} // namespace
 
 TSaveState TGameMachine::CaptureState() const {
     TSaveState s;
@@ -24,12 +45,35 @@ TSaveState TGameMachine::CaptureState() const {
 }
 
 void TGameMachine::SaveState(const QString &FileName) const {
+    FMemcard->Flush(); // the state and its card are saved together
     const QString error = WriteFileAtomically(FileName, CaptureState().Encode());
     if (!error.isEmpty())
         throw ELoadError(QStringLiteral("Cannot save the game to \"%1\": %2").arg(FileName, error));
 }
 
 void TGameMachine::ApplyState(const TSaveState &State) {
+    const QString stored = QString::fromUtf8(State.CardName);
+    const QString card = StateCardPath(stored);
+    QStringList notes;
+    if (AbsoluteClean(HostPath(stored)) != AbsoluteClean(card))
+        notes << QStringLiteral("The save state names the card \"%1\", which is not in the Cards "
+                                "folder; \"%2\" is used instead.")
+                     .arg(stored, card);
+    // What can fail comes first: the open card's changes reach its file, and
+    // the card the device will use is read and checked. Loading never
+    // creates or writes the named card.
+    FMemcard->Flush();
+    std::unique_ptr<TMemCard> opened;
+    if (State.CFFA1) {
+        if (QFileInfo::exists(card))
+            opened = std::make_unique<TMemCard>(card, FMemcard->Blocksize());
+        else
+            notes << QStringLiteral("The card \"%1\" named by the save state does not exist; it "
+                                    "was not created (the CFFA1 device creates it when a "
+                                    "program uses it).")
+                         .arg(card);
+    }
+
     FHost.ShowAddress(State.ViewAddress);
     FClock->SetSpeed(TMachineClock::SpeedOfInterval(State.Interval));
     FHost.SetUpdateCycle(State.UpdateCycle);
@@ -39,14 +83,18 @@ void TGameMachine::ApplyState(const TSaveState &State) {
         console.SetMode(TKonsoleMode(State.KonsoleMode));
     console.SetEnforceCaps(State.EnforceCaps);
     *FCpu->Registers() = State.Registers;
-    const QString card = QString::fromUtf8(State.CardName);
-    FMemcard->SetActive(false);
-    FMemcard->SetFilename(card);
+    if (opened) {
+        FMemcard->Open(std::move(opened));
+    } else {
+        FMemcard->SetActive(false); // written above: no write here
+        FMemcard->SetFilename(card);
+    }
     FHost.SetCardName(card);
-    if (State.CFFA1) EnableCFFA1();
+    if (State.CFFA1) InstallCFFA1();
     console.SetText(QString::fromLatin1(State.ConsoleText));
     std::memcpy(FCpu->Memory(), State.Memory.constData(), TSaveState::MemorySize);
     FHost.RefreshViewer();
+    if (!notes.isEmpty()) FHost.ReportError(notes.join(QLatin1Char('\n')));
 }
 
 void TGameMachine::LoadState(const QString &FileName) {
@@ -62,5 +110,13 @@ void TGameMachine::LoadState(const QString &FileName) {
         throw ELoadError(QStringLiteral("Cannot load the save state \"%1\": %2.")
                              .arg(FileName, QString::fromStdString(e.what())));
     }
-    ApplyState(state);
+    try {
+        ApplyState(state);
+    } catch (const EInvalidMemcard &e) {
+        throw ELoadError(QStringLiteral("Cannot load the save state \"%1\": %2")
+                             .arg(FileName, QString::fromLocal8Bit(e.what())));
+    } catch (const ECardFileError &e) {
+        throw ELoadError(QStringLiteral("Cannot load the save state \"%1\": %2")
+                             .arg(FileName, QString::fromLocal8Bit(e.what())));
+    }
 }

@@ -33,8 +33,7 @@ TMachineClock::TMachineClock(T6502 &Game, QObject *parent) : QObject(parent), FG
     FTimer.setSingleShot(true);
     FTimer.setTimerType(Qt::PreciseTimer);
     connect(&FTimer, &QTimer::timeout, this, &TMachineClock::Frame);
-    Binding().SetRunFlagObserver(
-        [this](uint8_t Slot, bool On) { RunFlagChanged(Slot, On); });
+    Binding().SetRunFlagObserver([this](uint8_t Slot, bool On) { RunFlagChanged(Slot, On); });
 }
 
 TMachineClock::~TMachineClock() {

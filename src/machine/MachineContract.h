@@ -19,7 +19,7 @@ inline constexpr uint16_t BasicLoad = 0x5000;   // the built-in BASIC image
 inline constexpr uint16_t IOPage = 0xFF00;
 
 // Console ports and kernel entry points of the game core.
-inline constexpr uint16_t CharOut = 0xFFD0;       // write: a character ($FF clears)
+inline constexpr uint16_t CharOut = 0xFFD0; // write: a character ($FF clears)
 inline constexpr uint8_t ClearScreenChar = 0xFF;
 inline constexpr uint16_t DecimalOut = 0xFFD1;    // write: a decimal number
 inline constexpr uint16_t HexOut = 0xFFD2;        // write: two hexadecimal digits

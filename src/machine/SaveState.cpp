@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 constexpr char Magic[4] = {'S', 'T', 'Z', '*'};
@@ -31,8 +32,10 @@ QByteArray Deflate(const QByteArray &data) {
     return out;
 }
 
-// The stream must end and yield exactly `size` bytes.
+// The stream must end, yield exactly `size` bytes and use all of `data`.
 QByteArray Inflate(const char *data, qsizetype length, qsizetype size) {
+    if (quint64(length) > std::numeric_limits<uInt>::max())
+        throw ESaveStateError("the file is too large");
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) throw ESaveStateError("cannot start the decompressor");
     QByteArray out(size + 1, '\0'); // one spare byte shows an over-long stream
@@ -42,8 +45,11 @@ QByteArray Inflate(const char *data, qsizetype length, qsizetype size) {
     z.avail_out = uInt(out.size());
     const int rc = inflate(&z, Z_FINISH);
     const uLong produced = z.total_out;
+    const uInt unused = z.avail_in;
     inflateEnd(&z);
     if (rc != Z_STREAM_END) throw ESaveStateError("the memory image is damaged or cut short");
+    if (unused != 0)
+        throw ESaveStateError(std::to_string(unused) + " bytes follow the memory image");
     if (produced != uLong(size))
         throw ESaveStateError("the memory image holds " + std::to_string(produced) +
                               " bytes instead of " + std::to_string(size));

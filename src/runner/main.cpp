@@ -3,6 +3,7 @@
 #include "GameMachine.h"
 #include "ParseNumber.h"
 #include "Resources.h"
+#include "SignalFlush.h"
 #include "TerminalHost.h"
 
 #include <QBuffer>
@@ -51,9 +52,7 @@ void LoadProgram(TGameMachine &m, const QString &file, const QCommandLineParser 
                 QStringLiteral("the card \"%1\" has no bootable block").arg(file).toStdString());
         m.BootFromCard();
         break;
-    default:
-        m.LoadProgramFile(file, uint16_t(Number(p, QStringLiteral("load"), 0xFFFF)));
-        break;
+    default: m.LoadProgramFile(file, uint16_t(Number(p, QStringLiteral("load"), 0xFFFF))); break;
     }
     if (p.isSet(QStringLiteral("start")))
         m.MOS6502().SetRegPC(uint16_t(Number(p, QStringLiteral("start"), 0xFFFF)));
@@ -114,6 +113,7 @@ int Run(QCoreApplication &app) {
     TTerminalHost host(stdin, stdout, stderr);
     TGameMachine machine(*GetM6502(), host);
     host.SetMachine(&machine);
+    const TFlushCardOnSignals signalFlush(machine.Memcard());
     machine.InitMachine();
     machine.SetBasicImage(Resource(QStringLiteral("BASIC")));
     if (basic) {
@@ -137,7 +137,8 @@ int Run(QCoreApplication &app) {
     wall.start();
     const uint64_t instructions = clock.RunHeadless(maxCycles, untilLoop);
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
-    const bool cutOff = clock.Running() && binding.CycleCount(cpu.Core()) - startCycles >= maxCycles;
+    const bool cutOff =
+        clock.Running() && binding.CycleCount(cpu.Core()) - startCycles >= maxCycles;
     host.Flush();
     if (p.isSet(QStringLiteral("stats"))) {
         const uint64_t cycles = binding.CycleCount(cpu.Core());

@@ -13,7 +13,6 @@
 
 using namespace ScenarioMap;
 
-
 TScenarioRunner::TScenarioRunner(TMachineClock &Clock, IScenarioHost &Host, QObject *parent)
     : QObject(parent), FClock(Clock), FHost(Host), FCpu(Clock.Binding(), csScenario) {
     FCpu.SetOnWrite(

@@ -1,9 +1,20 @@
 #include "LazMemcard.h"
 
+#include "CardSignals.h"
+
 #include <cstdio>
 #include <exception>
 
-TLazMemcard::TLazMemcard(QObject *parent) : QObject(parent) {}
+TLazMemcard::TLazMemcard(QObject *parent) : QObject(parent) {
+    FFlushTimer.setSingleShot(true);
+    connect(&FFlushTimer, &QTimer::timeout, this, [this] {
+        try {
+            WriteNow();
+        } catch (const std::exception &e) {
+            emit WriteFailed(QString::fromLocal8Bit(e.what()));
+        }
+    });
+}
 
 TLazMemcard::~TLazMemcard() {
     try {
@@ -16,18 +27,55 @@ TLazMemcard::~TLazMemcard() {
 void TLazMemcard::SetActive(bool Value) {
     if (Value) {
         if (FActive) return;
-        auto card = std::make_unique<TMemCard>(FFilename, FBlocksize);
-        FBlocksize = quint16(card->BlockSize());
-        FBlockList = card->GetBlockList();
-        FCard = std::move(card);
-        FActive = true;
+        Adopt(std::make_unique<TMemCard>(FFilename, FBlocksize));
         return;
     }
     if (!FActive) return;
+    FFlushTimer.stop();
+    const TCardChange change; // a signal waits until the card is written
     FActive = false;
-    Block = QByteArray();
     const std::unique_ptr<TMemCard> card = std::move(FCard);
+    Block = QByteArray();
+    FLastWrite.invalidate();
     card->Close(); // may throw; the card is freed either way
+}
+
+void TLazMemcard::Open(std::unique_ptr<TMemCard> Card) {
+    SetActive(false);
+    FFilename = Card->FileName();
+    Adopt(std::move(Card));
+}
+
+void TLazMemcard::Adopt(std::unique_ptr<TMemCard> Card) {
+    const TCardChange change;
+    FBlocksize = quint16(Card->BlockSize());
+    FBlockList = Card->GetBlockList();
+    FCard = std::move(Card);
+    FActive = true;
+}
+
+void TLazMemcard::Flush() {
+    if (FActive) WriteNow();
+}
+
+bool TLazMemcard::FlushFromSignalHandler() const noexcept {
+    return !FActive || FCard->FlushFromSignalHandler();
+}
+
+void TLazMemcard::WriteNow() {
+    FFlushTimer.stop();
+    // Also when nothing changed or the write fails: the next look is due
+    // after the delay, not at the next change.
+    FLastWrite.start();
+    FCard->Flush();
+}
+
+void TLazMemcard::Changed() {
+    if (FLastWrite.isValid() && !FLastWrite.hasExpired(FlushDelay)) {
+        if (!FFlushTimer.isActive()) FFlushTimer.start(int(FlushDelay - FLastWrite.elapsed()));
+        return;
+    }
+    WriteNow();
 }
 
 void TLazMemcard::SetBlockID(quint8 Value) {
@@ -47,18 +95,15 @@ void TLazMemcard::SaveBlock() {
     if (!FActive) return;
     if (Block.isEmpty()) throw ECardBlockError("No memory card block is selected.");
     FCard->WriteBlockAndHeader(FBlockID, Block, Header);
-    RebuildBlockList();
+    RefreshTitle(FBlockID);
+    Changed();
 }
 
 void TLazMemcard::Format() {
     if (!FActive) return;
-    try {
-        FCard->Format();
-    } catch (...) {
-        RebuildBlockList(); // the image is formatted even when the write failed
-        throw;
-    }
-    RebuildBlockList();
+    FCard->Format();
+    FBlockList = QStringList(CardLastDataBlock, TBlockHeader::Blank().Title);
+    Changed();
 }
 
 int TLazMemcard::FindFreeBlock() const {
@@ -72,9 +117,13 @@ int TLazMemcard::FindBlock(quint8 BlockType) {
 void TLazMemcard::DeleteBlock(int ID) {
     if (!FActive) return;
     FCard->ClearBlockHeader(ID);
-    RebuildBlockList();
+    RefreshTitle(ID);
+    Changed();
 }
 
-void TLazMemcard::RebuildBlockList() {
-    FBlockList = FCard->GetBlockList();
+void TLazMemcard::RefreshTitle(int Index) {
+    if (Index < CardFirstDataBlock || Index > CardLastDataBlock) return;
+    TBlockHeader rec;
+    FCard->ReadBlockHeader(Index, rec); // the title as stored: cut, Latin-1
+    FBlockList[Index - 1] = rec.Title;
 }

@@ -3,14 +3,21 @@
 // Usage: set Filename (and Blocksize for a card that may have to be created),
 // SetActive(true), select a block with SetBlockID(n), change Block and Header
 // in place, SaveBlock(), and finally SetActive(false), which writes the card.
+//
+// The card in memory is the truth. A change reaches the file at once when
+// the last write is FlushDelay ms old, else when that time is up (by a timer,
+// or at the next change when no event loop runs), and always on Flush(),
+// deactivation and destruction. A card is written only when it changed.
 #pragma once
 
 #include "MemCard.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -23,8 +30,10 @@ class TLazMemcard : public QObject {
     Q_PROPERTY(QStringList BlockList READ BlockList)
 
 public:
+    static constexpr int FlushDelay = 300; // ms between two writes of the file
+
     explicit TLazMemcard(QObject *parent = nullptr);
-    // Writes an open card back; a write failure is reported on stderr.
+    // Writes an open card back when it changed; a failure goes to stderr.
     ~TLazMemcard() override;
 
     QString Filename() const { return FFilename; }
@@ -36,9 +45,21 @@ public:
     bool Active() const { return FActive; }
     // true: opens Filename (no effect while already active); throws
     // EInvalidMemcard or ECardFileError and stays inactive.
-    // false: writes the card to its file and frees Block; ends inactive even
-    // when the write fails, and then throws ECardFileError (old file intact).
+    // false: writes the card to its file when it changed and frees Block;
+    // ends inactive even when the write fails, and then throws ECardFileError
+    // (old file intact).
     void SetActive(bool Value);
+    // Closes the open card as SetActive(false) does and takes Card, opened by
+    // the caller, in its place: Filename, Blocksize and BlockList follow it.
+    void Open(std::unique_ptr<TMemCard> Card);
+
+    // Writes unwritten changes now. Throws ECardFileError (the change stays
+    // unwritten and is tried again by the next flush).
+    void Flush();
+    // True while the open card has changes that are not in its file.
+    bool Modified() const { return FActive && FCard->Modified(); }
+    // Flush() with system calls only, for a signal handler; see CardSignals.h.
+    bool FlushFromSignalHandler() const noexcept;
 
     quint8 BlockID() const { return FBlockID; }
     // Selects block n (0..15): Block gets its bytes, Header its directory
@@ -56,7 +77,7 @@ public:
     // and rebuilds BlockList. Throws ECardBlockError when block 0 is selected
     // (the directory is never overwritten) or no block has been selected.
     void SaveBlock();
-    // Fresh directory, written to the file at once; rebuilds BlockList.
+    // Fresh directory; rebuilds BlockList.
     void Format();
     // 0..15, 0 meaning none.
     int FindFreeBlock() const;
@@ -72,10 +93,21 @@ public:
     // Directory record of the selected block.
     TBlockHeader Header;
 
+signals:
+    // A timed write failed; the change stays in memory and is tried again.
+    void WriteFailed(const QString &Message);
+
 private:
-    void RebuildBlockList();
+    void Adopt(std::unique_ptr<TMemCard> Card);
+    // BlockList follows a change of directory record Index.
+    void RefreshTitle(int Index);
+    // After every change of the card: writes now or schedules the write.
+    void Changed();
+    void WriteNow();
 
     std::unique_ptr<TMemCard> FCard;
+    QTimer FFlushTimer;
+    QElapsedTimer FLastWrite;
     QString FFilename;
     quint16 FBlocksize = 0;
     quint8 FBlockID = 0;

@@ -1,6 +1,7 @@
 #include "MemCard.h"
 
 #include "AtomicFile.h"
+#include "CardSignals.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,17 @@ QByteArray SliceZeroPadded(const QByteArray &Data, qsizetype Offset, qsizetype C
         std::memcpy(out.data(), Data.constData() + Offset, size_t(avail));
     }
     return out;
+}
+
+// What makes a header unusable; empty for a good one.
+QString HeaderProblem(const TCardHeader &Header) {
+    if (!Header.MagicValid()) return QStringLiteral("is not a memory card");
+    if (Header.SizeCode == 0) return QStringLiteral("has blocks of fewer than 512 bytes");
+    if (Header.SizeCode > CardMaxSizeCode)
+        return QStringLiteral("has blocks of %1 bytes; the machine can use blocks of up to %2")
+            .arg(Header.SizeCode * CardSizeUnit)
+            .arg(CardMaxBlockSize);
+    return {};
 }
 
 void Diagnostic(const char *Line) {
@@ -89,16 +101,25 @@ QByteArray TBlockHeader::ToBytes() const {
 }
 
 TBlockHeader TBlockHeader::FromBytes(const QByteArray &Data, qsizetype Offset) {
-    const QByteArray b = SliceZeroPadded(Data, Offset, Size);
+    char b[Size] = {};
+    if (Offset < Data.size())
+        std::memcpy(b, Data.constData() + Offset,
+                    size_t(std::min<qsizetype>(Size, Data.size() - Offset)));
     TBlockHeader h;
     const int len = std::min<int>(quint8(b[0]), CardTitleMax);
-    h.Title = QString::fromLatin1(b.constData() + 1, len);
+    h.Title = QString::fromLatin1(b + 1, len);
     h.BlockType = quint8(b[21]);
     h.AppType = quint8(b[22]);
     h.Reserved = quint8(b[23]);
     h.DataSize = quint16(quint8(b[24]) | (quint8(b[25]) << 8));
     return h;
 }
+
+EInvalidMemcard::EInvalidMemcard(const QString &FileName, const QString &Problem)
+    : std::runtime_error(QStringLiteral("Invalid Memory Card selected! \"%1\" %2.")
+                             .arg(FileName, Problem)
+                             .toStdString()),
+      FFileName(FileName) {}
 
 ECardFileError::ECardFileError(const QString &Action, const QString &FileName,
                                const QString &Reason)
@@ -108,7 +129,9 @@ ECardFileError::ECardFileError(const QString &Action, const QString &FileName,
       FFileName(FileName) {}
 
 TMemCard::TMemCard(const QString &FileName, int BlockSize)
-    : FFileName(HostPath(FileName)), FBlockSize(BlockSize) {
+    : FFileName(HostPath(FileName)), FNativeName(QFile::encodeName(FFileName)),
+      FNativeTemporary(TemporaryNameFor(FFileName)), FBlockSize(BlockSize) {
+    RemoveStaleTemporaries(FFileName);
     if (QFileInfo::exists(FFileName)) {
         QFile file(FFileName);
         if (!file.open(QIODevice::ReadOnly))
@@ -116,30 +139,65 @@ TMemCard::TMemCard(const QString &FileName, int BlockSize)
         FImage = file.readAll();
         if (file.error() != QFileDevice::NoError)
             throw ECardFileError(QStringLiteral("read"), FFileName, file.errorString());
+        FSaved = FImage;
     } else {
         // A size the header cannot describe would leave a file that is no card.
         const int code = BlockSize / CardSizeUnit;
-        if (code < 1 || code > 255) throw EInvalidMemcard();
+        if (code < 1 || code > CardMaxSizeCode)
+            throw EInvalidMemcard(
+                FFileName, QStringLiteral("cannot be made with blocks of %1 bytes (512 to %2)")
+                               .arg(BlockSize)
+                               .arg(CardMaxBlockSize));
         Format();
+        Flush(); // a new card is created at once
     }
-    if (!CheckHeader()) throw EInvalidMemcard();
+    if (!CheckHeader())
+        throw EInvalidMemcard(FFileName, HeaderProblem(TCardHeader::FromBytes(FImage)));
 }
 
 TMemCard::~TMemCard() {
     if (FClosed) return;
     try {
-        WriteImage();
+        Flush();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
     }
 }
 
+bool TMemCard::Modified() const {
+    if (!FTouched) return false;
+    if (FImage.constData() == FSaved.constData() || FImage == FSaved) FTouched = false;
+    return FTouched;
+}
+
+void TMemCard::Flush() {
+    if (!Modified()) return;
+    const TCardChange change; // the handler would write the same temporary
+    const int error = WriteFileAtomicallyRaw(FNativeName.constData(), FNativeTemporary.constData(),
+                                             FImage.constData(), size_t(FImage.size()));
+    if (error != 0)
+        throw ECardFileError(QStringLiteral("write"), FFileName,
+                             QString::fromLocal8Bit(std::strerror(error)));
+    FSaved = FImage;
+    FTouched = false;
+}
+
 void TMemCard::Close() {
     FClosed = true;
-    WriteImage();
+    Flush();
+}
+
+bool TMemCard::FlushFromSignalHandler() const noexcept {
+    if (FImage.size() == FSaved.size() &&
+        std::memcmp(FImage.constData(), FSaved.constData(), size_t(FImage.size())) == 0)
+        return true;
+    return WriteFileAtomicallyRaw(FNativeName.constData(), FNativeTemporary.constData(),
+                                  FImage.constData(), size_t(FImage.size())) == 0;
 }
 
 void TMemCard::Format() {
+    const TCardChange change;
+    FTouched = true;
     const qsizetype size = qsizetype(CardBlockCount) * FBlockSize;
     FImage.resize(size, '\0'); // data blocks that remain keep their bytes
     TCardHeader header;
@@ -151,17 +209,17 @@ void TMemCard::Format() {
     const QByteArray blank = TBlockHeader::Blank().ToBytes();
     for (int i = 1; i <= CardDirectoryRecords; ++i)
         std::memcpy(FImage.data() + RecordOffset(i), blank.constData(), size_t(blank.size()));
-    WriteImage();
 }
 
 bool TMemCard::CheckHeader() {
     const TCardHeader header = TCardHeader::FromBytes(FImage);
     FBlockSize = header.SizeCode * CardSizeUnit;
     FFlags = header.Flags;
+    // Block 0 must hold the directory, and a block must fit 16 bits.
+    if (!HeaderProblem(header).isEmpty()) return false;
     if (FFlags & cfEncrypted) Diagnostic("Encrypted Card detected.");
     if (FFlags & cfExecutable) Diagnostic("Executable Card detected.");
-    // Block 0 must hold the directory: block sizes below 512 are refused.
-    return header.MagicValid() && FBlockSize >= CardSizeUnit;
+    return true;
 }
 
 QByteArray TMemCard::ReadBlock(int Index) const {
@@ -181,6 +239,8 @@ void TMemCard::CheckWritable(int Index, const QByteArray &Data) const {
 
 void TMemCard::WriteBlock(int Index, const QByteArray &Data) {
     CheckWritable(Index, Data);
+    const TCardChange change;
+    FTouched = true;
     const qsizetype offset = qsizetype(Index) * FBlockSize;
     EnsureImageSize(offset + FBlockSize);
     std::memcpy(FImage.data() + offset, Data.constData(), size_t(FBlockSize));
@@ -194,6 +254,8 @@ void TMemCard::ReadBlockHeader(int Index, TBlockHeader &Rec) const {
 void TMemCard::WriteBlockHeader(int Index, const TBlockHeader &Rec) {
     if (Index < CardFirstDataBlock || Index > CardLastDataBlock) return;
     const QByteArray bytes = Rec.ToBytes();
+    const TCardChange change;
+    FTouched = true;
     EnsureImageSize(RecordOffset(Index) + bytes.size());
     std::memcpy(FImage.data() + RecordOffset(Index), bytes.constData(), size_t(bytes.size()));
 }
@@ -228,11 +290,6 @@ QStringList TMemCard::GetBlockList() const {
     for (int i = CardFirstDataBlock; i <= CardLastDataBlock; ++i)
         list.append(TBlockHeader::FromBytes(FImage, RecordOffset(i)).Title);
     return list;
-}
-
-void TMemCard::WriteImage() const {
-    const QString error = WriteFileAtomically(FFileName, FImage);
-    if (!error.isEmpty()) throw ECardFileError(QStringLiteral("write"), FFileName, error);
 }
 
 void TMemCard::EnsureImageSize(qsizetype Size) {

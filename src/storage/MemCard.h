@@ -1,6 +1,7 @@
 // Memory card files: 16 fixed-size blocks, block 0 holding the card header and
-// the directory. TMemCard keeps the whole file in memory and writes it back on
-// Close() (or destruction) and on Format().
+// the directory. TMemCard keeps the whole file in memory; the image is the
+// truth, and it reaches the file (atomically, only when it changed) on
+// Flush(), Close() or destruction.
 #pragma once
 
 #include "MachineContract.h"
@@ -25,6 +26,9 @@ inline constexpr int CardFirstDataBlock = 1;
 inline constexpr int CardLastDataBlock = 15;
 inline constexpr int CardDirectoryRecords = 16; // record 16 is written blank, never used
 inline constexpr int CardSizeUnit = 512;        // SizeCode unit
+// Larger blocks could not be held by a 16-bit block size or data size.
+inline constexpr int CardMaxSizeCode = 127;
+inline constexpr int CardMaxBlockSize = CardMaxSizeCode * CardSizeUnit;
 inline constexpr int CardTitleMax = 20;
 
 // "Free Space", "Bootable 6502", ...; "Unknown" for codes without a name.
@@ -66,10 +70,16 @@ struct TBlockHeader {
     bool operator==(const TBlockHeader &) const = default;
 };
 
-// The file is not a memory card (wrong magic or a block size below 512).
+// The file is not a memory card the machine can use (wrong magic, blocks
+// below 512 bytes or above CardMaxBlockSize). The message is "Invalid Memory
+// Card selected!" followed by the file name and what is wrong with it.
 class EInvalidMemcard : public std::runtime_error {
 public:
-    EInvalidMemcard() : std::runtime_error("Invalid Memory Card selected!") {}
+    EInvalidMemcard(const QString &FileName, const QString &Problem);
+    const QString &FileName() const { return FFileName; }
+
+private:
+    QString FFileName;
 };
 
 // The card file could not be read or written; the message names the file.
@@ -92,27 +102,39 @@ public:
 class TMemCard {
 public:
     // Opens FileName, creating a fresh card of BlockSize bytes a block when
-    // the file does not exist (BlockSize must then be 512 .. 255*512+511; it is
-    // rounded down to a multiple of 512 by the header). An existing card
-    // brings its own block size.
+    // the file does not exist (BlockSize must then be 512 .. CardMaxBlockSize
+    // + 511; it is rounded down to a multiple of 512 by the header). An
+    // existing card brings its own block size. Temporaries of killed writes
+    // beside the file are removed.
     // Throws EInvalidMemcard for a file that is not a card and ECardFileError
     // when the file cannot be read or created; the file is left as it was.
     TMemCard(const QString &FileName, int BlockSize);
-    // Writes the image back unless Close() ran; failures go to stderr.
+    // Writes the image back when it changed, unless Close() ran; failures go
+    // to stderr.
     ~TMemCard();
 
     TMemCard(const TMemCard &) = delete;
     TMemCard &operator=(const TMemCard &) = delete;
 
-    // Writes the image to the file (atomically) and marks the card closed so
-    // that destruction does not write again. Throws ECardFileError; the old
-    // file is then intact.
+    // True when the image differs from the file as last read or written.
+    bool Modified() const;
+    // Writes the image to the file (atomically, synced) when it changed.
+    // Throws ECardFileError; the old file is then intact and the image
+    // still counts as changed.
+    void Flush();
+    // Flush(), then marks the card closed so that destruction does not write.
     void Close();
+    // For a signal handler: Flush() with system calls only. False when the
+    // write failed. Only while no TCardChange is under way is the image whole.
+    bool FlushFromSignalHandler() const noexcept;
 
     // Fresh header and directory at the current block size, image cut or
-    // zero-extended to 16 blocks, data blocks kept; written to the file at once.
+    // zero-extended to 16 blocks, data blocks kept. Like every change, it
+    // reaches the file with Flush().
     void Format();
-    // Takes BlockSize and Flags from the image's header; true for a card.
+    // Takes BlockSize and Flags from the image's header; true for a card
+    // whose block size the machine can use. The diagnostic lines for the
+    // flags are printed only then.
     bool CheckHeader();
 
     // BlockSize bytes of block Index (0..15); bytes past the end of a short
@@ -143,13 +165,16 @@ public:
     const QByteArray &Image() const { return FImage; }
 
 private:
-    void WriteImage() const;
     void CheckWritable(int Index, const QByteArray &Data) const;
     void EnsureImageSize(qsizetype Size);
     static qsizetype RecordOffset(int Index);
 
     QByteArray FImage;
+    QByteArray FSaved;             // the file's bytes as last read or written
+    mutable bool FTouched = false; // changed since FSaved, maybe back to it
     QString FFileName;
+    QByteArray FNativeName; // for the signal handler: no conversion there
+    QByteArray FNativeTemporary;
     int FBlockSize = 0;
     quint8 FFlags = 0;
     bool FClosed = false;

@@ -15,7 +15,8 @@
 // A program file that cannot be read; the message names the file.
 class EProgramFileError : public std::runtime_error {
 public:
-    explicit EProgramFileError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
+    explicit EProgramFileError(const QString &Message)
+        : std::runtime_error(Message.toStdString()) {}
 };
 
 bool IsProgramType(quint8 BlockType);
@@ -39,6 +40,7 @@ void WriteProgramBlock(TLazMemcard &Card, int Block, const QString &Title, quint
                        quint8 AppType, const TProgramBlock &Program);
 
 // A program file: a ".prg" brings its load address, anything else loads at
-// DefaultLoad; FileSize is the file's length. Throws EProgramFileError when the file cannot be read or a
+// DefaultLoad; FileSize is the file's length. Throws EProgramFileError when the file cannot be read
+// or a
 // ".prg" is shorter than its address.
 TProgramBlock ReadProgramFile(const QString &FileName, uint16_t DefaultLoad);

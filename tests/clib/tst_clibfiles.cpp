@@ -294,9 +294,10 @@ void TstClibFiles::removeAsksTheDeviceToDelete() {
     });
     FMachine.Host->PendingKeys.enqueue('r');
     QVERIFY(RunGameProgram(FMachine, ReadFile(Bin(PROGRAM_FILELIMITS))));
-    QCOMPARE(FMachine.Host->Lines(), (QStringList{QStringLiteral("rremove missing -1 errno=1"),
-                                                QStringLiteral("remove 0 errno=0"),
-                                                QStringLiteral("rename -1 errno=13"), QString()}));
+    QCOMPARE(FMachine.Host->Lines(),
+             (QStringList{QStringLiteral("rremove missing -1 errno=1"),
+                          QStringLiteral("remove 0 errno=0"), QStringLiteral("rename -1 errno=13"),
+                          QString()}));
     QCOMPARE(deleted, QStringList{QStringLiteral("one")});
     QCOMPARE(FMachine.Machine->Memcard().BlockList().mid(0, 2),
              (QStringList{QStringLiteral("NONAME"), QStringLiteral("TWO")}));

@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 
 #include <functional>
 #include <memory>
@@ -145,19 +145,24 @@ void TstKonsole::write_data() {
     QTest::addColumn<QStringList>("expected"); // lines
 
     QTest::newRow("characters, CR") << "" << QStringList{"A", "B", "\r", "C"} << Lines("AB\nC");
-    QTest::newRow("CR LF leaves an empty line") << "AB" << QStringList{"\r", "\n"} << Lines("AB\n\n");
+    QTest::newRow("CR LF leaves an empty line")
+        << "AB" << QStringList{"\r", "\n"} << Lines("AB\n\n");
     QTest::newRow("LF alone") << "" << QStringList{"X", "\n", "Y"} << Lines("X\nY");
     QTest::newRow("BS on empty last line") << "AB\nC" << QStringList{"\b"} << Lines("AB\n");
     QTest::newRow("BS never joins lines") << "AB\nC" << QStringList{"\b", "\b"} << Lines("AB\n");
     QTest::newRow("BS after a new line") << "AB" << QStringList{"\r", "\b"} << Lines("AB\n");
     QTest::newRow("BS on empty text") << "" << QStringList{"\b"} << Lines("");
-    QTest::newRow("BS takes pending characters") << "" << QStringList{"A", "B", "\b", "C"} << Lines("AC");
+    QTest::newRow("BS takes pending characters")
+        << "" << QStringList{"A", "B", "\b", "C"} << Lines("AC");
     QTest::newRow("BS inside a longer string") << "X" << QStringList{"\bA"} << Lines("X\bA");
-    QTest::newRow("longer strings") << "" << QStringList{"Hello", " ", "World"} << Lines("Hello World");
+    QTest::newRow("longer strings")
+        << "" << QStringList{"Hello", " ", "World"} << Lines("Hello World");
     QTest::newRow("$FF clears") << "AB\nC" << QStringList{FF, "X"} << Lines("X");
     QTest::newRow("$FF inside a string") << "" << QStringList{"A" + FF} << Lines("A" + FF);
-    QTest::newRow("other control characters") << "" << QStringList{"A", "\a", "\t"} << Lines("A\a\t");
-    QTest::newRow("no-break space kept") << "" << QStringList{"x", Nbsp, "y"} << Lines("x" + Nbsp + "y");
+    QTest::newRow("other control characters")
+        << "" << QStringList{"A", "\a", "\t"} << Lines("A\a\t");
+    QTest::newRow("no-break space kept")
+        << "" << QStringList{"x", Nbsp, "y"} << Lines("x" + Nbsp + "y");
     QTest::newRow("empty string") << "AB" << QStringList{""} << Lines("AB");
     QTest::newRow("CR and LF inside strings stay in the line")
         << "" << QStringList{"A\r", "\nB"} << QStringList{"A\r\nB"};

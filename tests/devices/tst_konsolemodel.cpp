@@ -46,12 +46,14 @@ void TstKonsoleModel::commandLineEditing_data() {
     QTest::newRow("prompt kept from backspaces")
         << "> " << QByteArray("AB\b\b\b\bX\r") << "> X" << QStringList{">|X"};
     QTest::newRow("typed line after output")
-        << "READY\n" << QByteArray("LOAD GAME\r") << "READY\nLOAD GAME"
-        << QStringList{"LOAD|GAME"};
+        << "READY\n"
+        << QByteArray("LOAD GAME\r") << "READY\nLOAD GAME" << QStringList{"LOAD|GAME"};
     QTest::newRow("backspace after Enter leaves the handed line")
         << "" << QByteArray("RUN\r\b") << "RUN" << QStringList{"RUN|"};
-    QTest::newRow("control characters dropped") << "" << QByteArray("A\x01\x7F" "B") << "AB"
-                                                << QStringList{};
+    QTest::newRow("control characters dropped") << ""
+                                                << QByteArray("A\x01\x7F"
+                                                              "B")
+                                                << "AB" << QStringList{};
 }
 
 void TstKonsoleModel::commandLineEditing() {
@@ -88,8 +90,8 @@ void TstKonsoleModel::typedAheadKeysWaitForTheProgram_data() {
     QTest::newRow("raw: one key a request")
         << kmRaw << QByteArray("AB\r") << QList<QByteArray>{"A", "B", "\r", ""} << QStringList{};
     QTest::newRow("command: one line a request")
-        << kmCommand << QByteArray("10 PRINT\r20 END\rRUN")
-        << QList<QByteArray>{"", "", "", ""} << QStringList{"10|PRINT", "20|END"};
+        << kmCommand << QByteArray("10 PRINT\r20 END\rRUN") << QList<QByteArray>{"", "", "", ""}
+        << QStringList{"10|PRINT", "20|END"};
 }
 
 void TstKonsoleModel::typedAheadKeysWaitForTheProgram() {

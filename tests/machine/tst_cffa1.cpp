@@ -4,6 +4,7 @@
 
 #include "MemCard.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,8 @@ private slots:
     void writeLimits();
     void readStopsAtBlockAndMemoryEnd();
     void longNameIsCut();
+    void longNamesShareOneBlock();
+    void writesReachTheFileCoalescedAndAtHalt();
 
 private:
     // Runs LDX #Command; JSR $900C and checks that control came back.
@@ -416,6 +419,46 @@ void TstCFFA1::longNameIsCut() {
     QCOMPARE(F.Machine->Memcard().BlockList().at(0), QString("ABCDEFGHIJKLMNOPQRST"));
     QVERIFY(ReadFile(name.left(20), 0x2000));
     QCOMPARE(F.PeekWord(0x09), uint16_t(5));
+}
+
+// Saving, reading and looking up cut a long name the same way: the same
+// 25-character name keeps one block and reads back under that name.
+void TstCFFA1::longNamesShareOneBlock() {
+    const QByteArray name = "A-NAME-OF-25-CHARACTERS!!";
+    QCOMPARE(name.size(), 25);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(WriteFile(name, 0x1000, Pattern(8, i)));
+    QCOMPARE(Listing(), QStringList{"A-NAME-OF-25-CHARACT"} + QStringList(14, "NONAME"));
+    F.Poke(0x2000, QByteArray(8, '\0'));
+    QVERIFY(ReadFile(name, 0x2000));
+    QCOMPARE(F.Peek(0x2000, 8), Pattern(8, 2));
+    // A name that differs only after its 20th character is the same file.
+    QVERIFY(ReadFile(name.left(20) + "OTHER", 0x2000));
+}
+
+// The card in memory is the truth: a burst of device writes costs one file
+// write, and halting the program writes what is still waiting.
+void TstCFFA1::writesReachTheFileCoalescedAndAtHalt() {
+    const auto onDisk = [this](const QByteArray &Title) {
+        QFile f(CardPath());
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(Title);
+    };
+    QVERIFY(WriteFile("FIRST", 0x1000, Pattern(100, 1)));
+    QVERIFY(onDisk("FIRST"));
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(WriteFile("BURST" + QByteArray::number(i % 10), 0x1000, Pattern(100, i)));
+    QVERIFY(!onDisk("BURST"));
+    // JSR $FFF0: the halt call.
+    F.Program(0x0300, {0x20, 0xF0, 0xFF});
+    F.Steps(1);
+    QVERIFY(!F.Machine->Clock().Running());
+    QVERIFY(onDisk("BURST9"));
+    QVERIFY(!F.Machine->Memcard().Modified());
+
+    // Without a halt the waiting change reaches the file after the delay.
+    QVERIFY(WriteFile("LATE", 0x1000, Pattern(10, 1)));
+    QVERIFY(!onDisk("LATE"));
+    QTRY_VERIFY_WITH_TIMEOUT(onDisk("LATE"), 2000);
 }
 
 QTEST_GUILESS_MAIN(TstCFFA1)

@@ -87,19 +87,17 @@ void TstConsoleFaces::sameTextOnBothFaces_data() {
         return b + halt;
     };
 
-    QTest::newRow("string with a CR inside") << strout + halt << QByteArray("AB\rC\0", 5)
-                                             << QByteArray() << QStringLiteral("AB\rC");
+    QTest::newRow("string with a CR inside")
+        << strout + halt << QByteArray("AB\rC\0", 5) << QByteArray() << QStringLiteral("AB\rC");
     QTest::newRow("single characters, decimal, hex, clear")
-        << Code({0xA9, 'X', 0x8D, 0xD0, 0xFF, 0xA9, 0xFF, 0x8D, 0xD0, 0xFF, 0xA9, 200, 0x8D, 0xD1,
-                 0xFF, 0xA9, 0x0D, 0x8D, 0xD0, 0xFF, 0xA9, 10, 0x8D, 0xD2, 0xFF}) +
+        << Code({0xA9, 'X',  0x8D, 0xD0, 0xFF, 0xA9, 0xFF, 0x8D, 0xD0, 0xFF, 0xA9, 200, 0x8D,
+                 0xD1, 0xFF, 0xA9, 0x0D, 0x8D, 0xD0, 0xFF, 0xA9, 10,   0x8D, 0xD2, 0xFF}) +
                halt
         << QByteArray() << QByteArray() << QStringLiteral("200\n0A");
     QTest::newRow("echo mode: Backspace joins lines")
-        << takeKeys(1, 5, false) << QByteArray() << QByteArray("AB\r\bC")
-        << QStringLiteral("ABC");
+        << takeKeys(1, 5, false) << QByteArray() << QByteArray("AB\r\bC") << QStringLiteral("ABC");
     QTest::newRow("raw mode, the program echoes: Backspace never joins")
-        << takeKeys(2, 5, true) << QByteArray() << QByteArray("AB\r\bC")
-        << QStringLiteral("AB\nC");
+        << takeKeys(2, 5, true) << QByteArray() << QByteArray("AB\r\bC") << QStringLiteral("AB\nC");
     // Caps on ($FFE3), then echo mode.
     QTest::newRow("capitals in echo mode")
         << Code({0xA9, 0x01, 0x8D, 0xE3, 0xFF}) + takeKeys(1, 3, false) << QByteArray()
@@ -108,8 +106,8 @@ void TstConsoleFaces::sameTextOnBothFaces_data() {
     QTest::newRow("command line with its prompt")
         << Code({0xA9, 0x00, 0x85, 0x10, 0xA9, 0x31, 0x8D, 0xE5, 0xFF, 0xA9, 0x00, 0x8D, 0xE4, 0xFF,
                  0xA9, 0x00, 0x8D, 0xE2, 0xFF}) +
-               strout + Code({0x2C, 0xE0, 0xFF, 0x10, 0xFB, 0xA9, '[', 0x8D, 0xD0, 0xFF, 0xA9,
-                              0x00, 0xA2, 0x31, 0x20, 0xD4, 0xFF, 0xA9, ']', 0x8D, 0xD0, 0xFF}) +
+               strout + Code({0x2C, 0xE0, 0xFF, 0x10, 0xFB, 0xA9, '[',  0x8D, 0xD0, 0xFF, 0xA9,
+                              0x00, 0xA2, 0x31, 0x20, 0xD4, 0xFF, 0xA9, ']',  0x8D, 0xD0, 0xFF}) +
                halt
         << QByteArray("> \0", 3) << QByteArray("RUN 10\r") << QStringLiteral("> RUN 10[> RUN 10]");
 }

@@ -16,8 +16,8 @@ QHash<QString, qint64> Symbols(const QString &Path) {
     QHash<QString, qint64> symbols;
     QFile file(QStringLiteral(VANTREL_SOURCE_DIR "/") + Path);
     if (!file.open(QIODevice::ReadOnly)) return symbols;
-    static const QRegularExpression assignment(
-        QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*=\s*(\$[0-9A-Fa-f]+|[0-9]+|[A-Za-z_]\w*)\s*(;.*)?$)"));
+    static const QRegularExpression assignment(QStringLiteral(
+        R"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*=\s*(\$[0-9A-Fa-f]+|[0-9]+|[A-Za-z_]\w*)\s*(;.*)?$)"));
     for (const QByteArray &raw : file.readAll().split('\n')) {
         const QRegularExpressionMatch m = assignment.match(QString::fromLatin1(raw));
         if (!m.hasMatch()) continue;
@@ -54,8 +54,8 @@ void TstContract::guestNamesAgree_data() {
 
     using namespace MemoryMap;
     const auto row = [](const char *File, const char *Name, qint64 Value) {
-        QTest::addRow("%s %s", File, Name) << QString::fromLatin1(File) << QString::fromLatin1(Name)
-                                           << Value;
+        QTest::addRow("%s %s", File, Name)
+            << QString::fromLatin1(File) << QString::fromLatin1(Name) << Value;
     };
     const char *game = "guest/clib/game/machine.inc";
     row(game, "CHROUT", CharOut);

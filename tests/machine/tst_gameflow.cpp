@@ -10,14 +10,14 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QPushButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QStatusBar>
 #include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -40,9 +40,7 @@ private:
         QTRY_VERIFY(F->Konsole->isEnabled()); // an advanced sandbox at the first activation
     }
     uint8_t *Mem() { return F->MOS6502().Memory(); }
-    void Put(uint16_t At, const QByteArray &Code) {
-        F->MOS6502().Binding()->WriteString(Code, At);
-    }
+    void Put(uint16_t At, const QByteArray &Code) { F->MOS6502().Binding()->WriteString(Code, At); }
     uint64_t GameCycles() { return F->MOS6502().Binding()->CycleCount(csGame); }
     // Runs Act on the next modal window once it is on screen.
     static void OnNextModal(std::function<void(QWidget *)> Act) {
@@ -237,9 +235,10 @@ private slots:
     void devicesThatAreOffAreNamed_data() {
         QTest::addColumn<QByteArray>("code");
         QTest::addColumn<QString>("device");
-        QTest::newRow("segmented display") << QByteArray::fromHex("A9078DDAFF00")
-                                           << "Devices > Segmented Display";
-        QTest::newRow("storage device") << QByteArray::fromHex("ADDCAF00") << "Devices > CFFA1 Storage";
+        QTest::newRow("segmented display")
+            << QByteArray::fromHex("A9078DDAFF00") << "Devices > Segmented Display";
+        QTest::newRow("storage device")
+            << QByteArray::fromHex("ADDCAF00") << "Devices > CFFA1 Storage";
     }
     void devicesThatAreOffAreNamed() {
         QFETCH(QByteArray, code);

@@ -1,7 +1,7 @@
 // The machine clock on its own: speeds, the run state and its signal, timed
 // steps, real time in frames, and the scenario core's drive.
-#include "MachineClock.h"
 #include "M6502.h"
+#include "MachineClock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -139,15 +139,16 @@ void TstMachineClock::scenarioDrives_data() {
     QTest::addColumn<bool>("scenarioMoves");
     QTest::addColumn<bool>("gameMoves");
     QTest::addColumn<bool>("lockstep"); // one shared step per frame
-    QTest::newRow("loop, scenario alone") << int(sdLoop) << 0 << false << 1 << true << false << false;
+    QTest::newRow("loop, scenario alone")
+        << int(sdLoop) << 0 << false << 1 << true << false << false;
     QTest::newRow("loop, game in real time beside it")
         << int(sdLoop) << 0 << true << 1 << true << true << false;
     QTest::newRow("timer: one shared step a tick")
         << int(sdTimer) << 5 << true << 4 << true << true << true;
     QTest::newRow("timer at 0 ms never ticks")
         << int(sdTimer) << 0 << false << 4 << false << false << false;
-    QTest::newRow("off: the game runs alone") << int(sdOff) << 0 << true << 1 << false << true
-                                                  << false;
+    QTest::newRow("off: the game runs alone")
+        << int(sdOff) << 0 << true << 1 << false << true << false;
 }
 
 void TstMachineClock::scenarioDrives() {

@@ -2,10 +2,15 @@
 // and damaged files that must leave the machine exactly as it was.
 #include "MachineFixture.h"
 
+#include "MemCard.h"
+
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace machinetest;
@@ -104,6 +109,11 @@ private slots:
     void memoryIsOneRawDeflateStream();
     void damagedFileChangesNothing_data();
     void damagedFileChangesNothing();
+    void namedCardIsOnlyLookedForInCards_data();
+    void namedCardIsOnlyLookedForInCards();
+    void unusableCardChangesNothing_data();
+    void unusableCardChangesNothing();
+    void savingWritesTheCard();
 
 private:
     QString Path(const QString &Name) const { return FDir->filePath(Name); }
@@ -209,7 +219,7 @@ void TstSaveState::roundTrip() {
 }
 
 void TstSaveState::stateWithDeviceReinstallsIt() {
-    const QString card = Path("device.kmc");
+    const QString card = "Cards/device.kmc";
     F.Machine->Memcard().SetFilename(card);
     F.Machine->EnableCFFA1();
     F.Machine->SaveState(Path("device.sav"));
@@ -253,7 +263,7 @@ void TstSaveState::deviceFlagFollowsIdBytes() {
     QFETCH(bool, pokeId);
     QFETCH(bool, recorded);
 
-    F.Machine->Memcard().SetFilename(Path("id.kmc"));
+    F.Machine->Memcard().SetFilename("Cards/id.kmc");
     if (install) F.Machine->EnableCFFA1();
     if (overwrite >= 0) F.Mem()[overwrite] = 0;
     if (pokeId) F.Poke(0xAFDC, Bytes({0xCF, 0xFA}));
@@ -354,6 +364,8 @@ void TstSaveState::damagedFileChangesNothing_data() {
 
     const QByteArray device = ValidFile(true);
     QTest::newRow("device flag, memory cut short") << device.left(device.size() - 10);
+    QTest::newRow("a byte after the memory image") << valid + '\0';
+    QTest::newRow("a second stream after the memory image") << valid + RawDeflate("x", 9);
 }
 
 void TstSaveState::damagedFileChangesNothing() {
@@ -383,6 +395,190 @@ void TstSaveState::damagedFileChangesNothing() {
     QCOMPARE(F.Machine->Memcard().Filename(), QString("Cards/Before.kmc"));
     QVERIFY(!F.Machine->Memcard().Active());
     QVERIFY(!F.Machine->CFFA1Installed());
+}
+
+namespace {
+
+QByteArray StateNaming(const QByteArray &Card, bool CFFA1) {
+    TSaveState s = TSaveState::Decode(ValidFile(CFFA1));
+    s.CardName = Card;
+    return s.Encode();
+}
+
+// Everything below Dir, with contents, to see that nothing was written.
+QMap<QString, QByteArray> Snapshot(const QString &Dir) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(Dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files[path] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    return files;
+}
+
+qulonglong Inode(const QString &Path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
+}
+
+} // namespace
+
+// A state names its card by file name only; it is looked for in Cards. A
+// name pointing elsewhere, or a missing card, loads the state without
+// creating or writing any file, and the user is told.
+void TstSaveState::namedCardIsOnlyLookedForInCards_data() {
+    QTest::addColumn<QString>("stored"); // "@" stands for the scratch folder
+    QTest::addColumn<bool>("cffa1");
+    QTest::addColumn<bool>("existsInCards");
+    QTest::addColumn<QString>("card");     // the card the machine names after loading
+    QTest::addColumn<QStringList>("told"); // parts of the message, none: no message
+    const QStringList outside{"not in the Cards folder"};
+    const QStringList missing{"does not exist", "not created"};
+    QTest::newRow("parent folder")
+        << "../x.kmc" << true << false << "Cards/x.kmc" << outside + missing;
+    QTest::newRow("absolute path")
+        << "@/abs.kmc" << true << false << "Cards/abs.kmc" << outside + missing;
+    QTest::newRow("back-slashes") << "Cards\\..\\..\\bs.kmc" << true << false << "Cards/bs.kmc"
+                                  << outside + missing;
+    QTest::newRow("missing in Cards")
+        << "Cards/gone.kmc" << true << false << "Cards/gone.kmc" << missing;
+    QTest::newRow("missing, no device")
+        << "Cards/gone.kmc" << false << false << "Cards/gone.kmc" << QStringList();
+    QTest::newRow("outside, no device") << "../y.kmc" << false << false << "Cards/y.kmc" << outside;
+    QTest::newRow("outside, same name in Cards")
+        << "@/there.kmc" << true << true << "Cards/there.kmc" << outside;
+    QTest::newRow("in Cards") << "Cards/here.kmc" << true << true << "Cards/here.kmc"
+                              << QStringList();
+    QTest::newRow("in Cards, absolute")
+        << "&/Cards/here.kmc" << true << true << "Cards/here.kmc" << QStringList();
+    QTest::newRow("only a folder")
+        << "../" << true << false << "Cards/CFFA1.kmc" << outside + missing;
+}
+
+void TstSaveState::namedCardIsOnlyLookedForInCards() {
+    QFETCH(QString, stored);
+    QFETCH(bool, cffa1);
+    QFETCH(bool, existsInCards);
+    QFETCH(QString, card);
+    QFETCH(QStringList, told);
+    stored.replace("@", FDir->path()).replace("&", QDir::currentPath());
+    QVERIFY(QDir("Cards").removeRecursively());
+    QVERIFY(QDir().mkpath("Cards"));
+    if (existsInCards) {
+        TMemCard made(card, 1024);
+        TBlockHeader rec;
+        rec.Title = "KEPT";
+        made.WriteBlockAndHeader(1, QByteArray(1024, 'k'), rec);
+        made.Close();
+    }
+    QFile state(Path("named.sav"));
+    QVERIFY(state.open(QIODevice::WriteOnly));
+    state.write(StateNaming(stored.toUtf8(), cffa1));
+    state.close();
+    // Where the stored name points, and every file of the two folders in play.
+    const QString target = QDir::current().absoluteFilePath(QString(stored).replace('\\', '/'));
+    const bool targetIsFile = !stored.endsWith('/');
+    if (targetIsFile && !existsInCards) QVERIFY(!QFileInfo::exists(target));
+    const auto workBefore = Snapshot(QDir::currentPath());
+    const auto scratchBefore = Snapshot(FDir->path());
+    const qulonglong inode = existsInCards ? Inode(card) : 0;
+
+    F.Machine->LoadState(state.fileName());
+    QCOMPARE(F.Regs().PC, uint16_t(0x4567)); // the state was applied
+    QCOMPARE(F.Machine->Memcard().Filename(), card);
+    QCOMPARE(F.Host->CardName, card);
+    QCOMPARE(F.Machine->CFFA1Installed(), cffa1);
+    QCOMPARE(F.Machine->Memcard().Active(), cffa1 && existsInCards);
+    if (told.isEmpty()) {
+        QCOMPARE(F.Host->Errors, QStringList());
+    } else {
+        QCOMPARE(F.Host->Errors.size(), 1);
+        for (const QString &part : told)
+            QVERIFY2(F.Host->Errors.first().contains(part), qPrintable(F.Host->Errors.first()));
+        QVERIFY2(F.Host->Errors.first().contains(card), qPrintable(F.Host->Errors.first()));
+    }
+    if (existsInCards && cffa1) QCOMPARE(F.Machine->Memcard().BlockList().first(), "KEPT");
+    // Closing the card the state opened writes nothing either.
+    F.Machine->Memcard().SetActive(false);
+    QCOMPARE(Snapshot(QDir::currentPath()), workBefore);
+    QCOMPARE(Snapshot(FDir->path()), scratchBefore);
+    if (targetIsFile && !existsInCards) QVERIFY(!QFileInfo::exists(target));
+    if (existsInCards) QCOMPARE(Inode(card), inode);
+}
+
+// Everything is checked before anything changes: a state whose card is not
+// a card the machine can use fails to load and leaves the machine as it was.
+void TstSaveState::unusableCardChangesNothing_data() {
+    QTest::addColumn<QByteArray>("content"); // null: a folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a card") << QByteArray("plain text") << "Invalid Memory Card selected!";
+    QByteArray huge = QByteArray("KMC*\x01\x80\x00", 7) + QByteArray(600, '\0');
+    QTest::newRow("64 KiB blocks") << huge << "65536";
+    QTest::newRow("a folder") << QByteArray() << "Cannot read memory card file";
+}
+
+void TstSaveState::unusableCardChangesNothing() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    const QString card = "Cards/unusable.kmc";
+    QDir().rmdir(card);
+    QFile::remove(card);
+    if (content.isNull()) {
+        QVERIFY(QDir().mkdir(card));
+    } else {
+        QFile f(card);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QFile state(Path("bad-card.sav"));
+    QVERIFY(state.open(QIODevice::WriteOnly));
+    state.write(StateNaming(card.toUtf8(), true));
+    state.close();
+
+    DistinctGame();
+    const QByteArray before = F.Machine->CaptureState().Encode();
+    const int changes = F.Host->Changes;
+    try {
+        F.Machine->LoadState(state.fileName());
+        QFAIL("a state with an unusable card was loaded");
+    } catch (const ELoadError &e) {
+        const QString text = QString::fromLocal8Bit(e.what());
+        QVERIFY2(text.contains(state.fileName()) && text.contains(card) && text.contains(message),
+                 e.what());
+    }
+    QCOMPARE(F.Host->Changes, changes);
+    QCOMPARE(F.Machine->CaptureState().Encode(), before);
+    QCOMPARE(F.Machine->Memcard().Filename(), QString("Cards/Before.kmc"));
+    QVERIFY(!F.Machine->CFFA1Installed());
+    if (!content.isNull()) {
+        QFile f(card);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    }
+    QVERIFY(!QFile::exists("Cards/Before.kmc"));
+}
+
+// Device writes wait in memory; saving the game writes them with the state.
+void TstSaveState::savingWritesTheCard() {
+    const QString card = "Cards/saved.kmc";
+    QFile::remove(card);
+    F.Machine->Memcard().SetFilename(card);
+    F.Machine->EnableCFFA1();
+    TLazMemcard &mc = F.Machine->Memcard();
+    mc.SetBlockID(1);
+    mc.Header.Title = "ONE";
+    mc.SaveBlock(); // written at once
+    mc.SetBlockID(2);
+    mc.Header.Title = "TWO";
+    mc.SaveBlock(); // waits
+    QVERIFY(mc.Modified());
+    F.Machine->SaveState(Path("with-card.sav"));
+    QVERIFY(!mc.Modified());
+    QFile f(card);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("TWO"));
 }
 
 QTEST_GUILESS_MAIN(TstSaveState)

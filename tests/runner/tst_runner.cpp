@@ -270,8 +270,8 @@ void TstRunner::stopsAtCycleLimitOrSelfJump_data() {
     QTest::newRow("limit at a turn's end") << QStringList{max, QStringLiteral("90")}
                                            << QByteArray(10, '.') << 30ull << 90ull << 0x2000 << 2;
     QTest::newRow("instruction past the limit finishes")
-        << QStringList{max, QStringLiteral("91")} << QByteArray(10, '.') << 31ull << 92ull
-        << 0x2002 << 2;
+        << QStringList{max, QStringLiteral("91")} << QByteArray(10, '.') << 31ull << 92ull << 0x2002
+        << 2;
     QTest::newRow("hex limit") << QStringList{max, QStringLiteral("$2D")} << QByteArray(5, '.')
                                << 15ull << 45ull << 0x2000 << 2;
     QTest::newRow("until-loop ignores other jumps")

@@ -219,7 +219,10 @@ void TstScenarioRunner::failedCallIsReportedAndScenarioGoesOn() {
     Asm program;
     program.Word(ArgPointer, 0x3000).Game(0x80).Print(0x3100).End();
     F.Run(program);
-    QCOMPARE(F.Console->Lines, QStringList({"Invalid Memory Card selected!", "after"}) + Ended);
+    QCOMPARE(F.Console->Lines,
+             QStringList({"Invalid Memory Card selected! \"Cards/bad.kmc\" is not a memory card.",
+                          "after"}) +
+                 Ended);
 }
 
 void TstScenarioRunner::watchWriteTrapsTheGameCore() {

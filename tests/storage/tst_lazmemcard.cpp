@@ -1,7 +1,9 @@
 #include "CardTestUtil.h"
 #include "LazMemcard.h"
 
+#include <QElapsedTimer>
 #include <QMetaProperty>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,8 +30,10 @@ private slots:
     void operationsOnInactiveComponentDoNothing();
     void titleLookupIgnoresCase_data();
     void titleLookupIgnoresCase();
-    void blockSizeOf65536KeepsLow16Bits();
+    void blockSizesPast16BitsAreRefused();
     void destructionWritesTheCard();
+    void writesAreCoalesced();
+    void timedWriteFailureIsReportedAndRetried();
 
     void openFailuresLeaveComponentInactive_data();
     void openFailuresLeaveComponentInactive();
@@ -328,29 +332,33 @@ void TstLazMemcard::titleLookupIgnoresCase() {
     QCOMPARE(card.IndexOfTitle(title), index);
 }
 
-void TstLazMemcard::blockSizeOf65536KeepsLow16Bits() {
+void TstLazMemcard::blockSizesPast16BitsAreRefused() {
     const QString file = Path("huge.kmc");
-    const QByteArray bytes = HandMadeCard(128, 0, 2048); // short: reads zeros
+    const QByteArray bytes = HandMadeCard(128, 0, 2048);
     QVERIFY(WriteAll(file, bytes));
     TLazMemcard card;
     card.SetFilename(file);
     card.SetBlocksize(4096);
-    card.SetActive(true);
-    QCOMPARE(card.Blocksize(), quint16(0));
-    card.SetBlockID(1);
-    QCOMPARE(card.Block, QByteArray(65536, '\0'));
-    card.SetActive(false);
+    try {
+        card.SetActive(true);
+        QFAIL("a card with 65536-byte blocks was opened");
+    } catch (const EInvalidMemcard &e) {
+        QVERIFY2(QString(e.what()).contains("65536"), e.what());
+    }
+    QVERIFY(!card.Active());
+    QCOMPARE(card.Blocksize(), quint16(4096));
     QCOMPARE(ReadAll(file), bytes);
 }
 
 void TstLazMemcard::destructionWritesTheCard() {
     const QString file = Path("owned.kmc");
-    MakeCard(file, {"ONE"});
+    MakeCard(file, {"ONE", "TWO"});
     QObject form;
     auto *card = new TLazMemcard(&form); // owned by the form
     card->SetFilename(file);
     card->SetActive(true);
-    card->DeleteBlock(1);
+    card->DeleteBlock(2); // the first change is written at once
+    card->DeleteBlock(1); // the next one waits
     QCOMPARE(ReadAll(file).mid(7, 26), Record("ONE", btBasic, atCFFA1, 10));
     delete card;
     QCOMPARE(ReadAll(file).mid(7, 26), BlankRecord());
@@ -383,7 +391,8 @@ void TstLazMemcard::openFailuresLeaveComponentInactive() {
         QFAIL("opened");
     } catch (const EInvalidMemcard &e) {
         QVERIFY(notACard);
-        QCOMPARE(QString(e.what()), QString("Invalid Memory Card selected!"));
+        QVERIFY2(QString(e.what()).startsWith("Invalid Memory Card selected! \"" + file + "\""),
+                 e.what());
     } catch (const ECardFileError &e) {
         QVERIFY(!notACard);
         QVERIFY2(QString(e.what()).contains(file), e.what());
@@ -400,10 +409,11 @@ void TstLazMemcard::openFailuresLeaveComponentInactive() {
 void TstLazMemcard::failedDeactivationReportsAndEndsInactive() {
     const QString file = Path("keep.kmc");
     MakeCard(file, {"ONE"});
-    const QByteArray original = ReadAll(file);
     TLazMemcard card;
     card.SetFilename(file);
     card.SetActive(true);
+    card.DeleteBlock(1); // written at once; the change below waits
+    const QByteArray original = ReadAll(file);
     card.SetBlockID(1);
     card.Block.fill('\x77');
     card.SaveBlock();
@@ -425,14 +435,76 @@ void TstLazMemcard::failedDeactivationReportsAndEndsInactive() {
     auto owned = std::make_unique<TLazMemcard>();
     owned->SetFilename(file);
     owned->SetActive(true);
-    owned->DeleteBlock(1);
+    owned->SetBlockID(1);
+    owned->Block.fill('\x55');
+    owned->SaveBlock();
+    const QByteArray written = ReadAll(file);
+    owned->Block.fill('\x66');
+    owned->SaveBlock();
     OutputCapture err(STDERR_FILENO);
     {
         FileSizeLimit limit(1000);
         owned.reset();
     }
     QVERIFY(err.Text().contains(file.toUtf8()));
-    QCOMPARE(ReadAll(file), original);
+    QCOMPARE(ReadAll(file), written);
+}
+
+// The card in memory is the truth: a change reaches the file at once when the
+// last write is old, else after the delay (or on Flush), and one write
+// carries every change made in between.
+void TstLazMemcard::writesAreCoalesced() {
+    const QString file = Path("burst.kmc");
+    MakeCard(file, {"ONE", "TWO", "THREE"});
+    TLazMemcard card;
+    card.SetFilename(file);
+    card.SetActive(true);
+    QElapsedTimer clock;
+    clock.start();
+    card.DeleteBlock(1);
+    QCOMPARE(ReadAll(file).mid(7, 26), BlankRecord());
+    card.DeleteBlock(2);
+    card.DeleteBlock(3);
+    QVERIFY(card.Modified());
+    QCOMPARE(ReadAll(file).mid(7 + 26, 26), Record("TWO", btBasic, atCFFA1, 11));
+    QTRY_VERIFY_WITH_TIMEOUT(!card.Modified(), 2000);
+    QVERIFY(clock.elapsed() >= TLazMemcard::FlushDelay - 20);
+    QCOMPARE(ReadAll(file).mid(7, 3 * 26), BlankRecord().repeated(3));
+
+    // Flush writes a waiting change at once.
+    card.SetBlockID(4);
+    card.Header.Title = "NEW";
+    card.SaveBlock();
+    card.SetBlockID(5);
+    card.Header.Title = "NEWER";
+    card.SaveBlock();
+    QCOMPARE(ReadAll(file).mid(7 + 26 * 4, 1), QByteArray("\x06"));
+    card.Flush();
+    QVERIFY(!card.Modified());
+    QCOMPARE(ReadAll(file).mid(7 + 26 * 4, 6), QByteArray("\x05NEWER"));
+}
+
+void TstLazMemcard::timedWriteFailureIsReportedAndRetried() {
+    const QString file = Path("full.kmc");
+    MakeCard(file, {"ONE", "TWO"});
+    TLazMemcard card;
+    QSignalSpy failed(&card, &TLazMemcard::WriteFailed);
+    card.SetFilename(file);
+    card.SetActive(true);
+    card.DeleteBlock(1);
+    const QByteArray written = ReadAll(file);
+    card.DeleteBlock(2);
+    {
+        FileSizeLimit limit(1000);
+        QVERIFY(failed.wait(2000));
+    }
+    QVERIFY2(failed.first().first().toString().contains(file),
+             qPrintable(failed.first().first().toString()));
+    QCOMPARE(ReadAll(file), written);
+    QVERIFY(card.Modified());
+    QCOMPARE(DirEntries(FDir->path()), QStringList{"full.kmc"});
+    card.Flush();
+    QCOMPARE(ReadAll(file).mid(7 + 26, 26), BlankRecord());
 }
 
 QTEST_GUILESS_MAIN(TstLazMemcard)

@@ -666,7 +666,8 @@ void TestMCExplorer::notACardKeepsPreviousCard() {
     f.Import(f.File("hello.bin", Pattern(100)));
 
     f.explorer->OpenCard(bad);
-    QCOMPARE(f.errors, QStringList({"Invalid Memory Card selected!"}));
+    QCOMPARE(f.errors,
+             QStringList({"Invalid Memory Card selected! \"" + bad + "\" is not a memory card."}));
     QCOMPARE(ReadAll(bad), badBefore);
     // The card shown before is still open and usable.
     QVERIFY(f.explorer->Memcard->Active());

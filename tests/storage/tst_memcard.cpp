@@ -1,10 +1,12 @@
 #include "CardTestUtil.h"
 #include "MemCard.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 using namespace cardtest;
 
@@ -36,6 +38,8 @@ private slots:
 
     void formatRewritesDirectoryAndKeepsData();
     void imageReachesFileOnCloseOrDestruction();
+    void unchangedCardIsNeverWritten();
+    void staleTemporariesAreRemovedOnOpen();
 
     void notACardIsRefusedAndLeftAlone_data();
     void notACardIsRefusedAndLeftAlone();
@@ -326,8 +330,12 @@ void TstMemCard::formatRewritesDirectoryAndKeepsData() {
     card.Format();
     QCOMPARE(card.Flags(), quint8(0));
     QCOMPARE(card.GetBlockList(), Repeat("NONAME", 15));
+    QVERIFY(card.Modified());
+    QCOMPARE(ReadAll(file), bytes); // the image changed, the file not yet
+    card.Flush();
+    QVERIFY(!card.Modified());
 
-    // Written at once, cut to 16 blocks; data and spare header bytes remain.
+    // Cut to 16 blocks; data and spare header bytes remain.
     const QByteArray after = ReadAll(file);
     QCOMPARE(after.size(), qsizetype(8192));
     QCOMPARE(after.left(7), QByteArray("KMC*\x01\x01\x00", 7));
@@ -366,28 +374,112 @@ void TstMemCard::imageReachesFileOnCloseOrDestruction() {
     QCOMPARE(ReadAll(file), HandMadeCard(1, 0, 8192));
 }
 
+namespace {
+// Identity of the file now at Path: an atomic write gives it a new inode.
+QPair<qulonglong, qlonglong> FileIdentity(const QString &Path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(Path).constData(), &st) != 0) return {0, 0};
+    return {qulonglong(st.st_ino), qlonglong(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+} // namespace
+
+void TstMemCard::unchangedCardIsNeverWritten() {
+    const QString file = Path("same.kmc");
+    QByteArray bytes = HandMadeCard(1, 0, 8192);
+    bytes.replace(7, 26, Record("DATA", btBasic, atCFFA1, 4));
+    QVERIFY(WriteAll(file, bytes));
+    const auto before = FileIdentity(file);
+    {
+        TMemCard card(file, 512);
+        // Reads, a block written with its own bytes, a change made and undone.
+        card.GetBlockList();
+        card.WriteBlock(3, card.ReadBlock(3));
+        TBlockHeader rec;
+        card.ReadBlockHeader(1, rec);
+        card.ClearBlockHeader(1);
+        QVERIFY(card.Modified());
+        card.WriteBlockHeader(1, rec);
+        QVERIFY(!card.Modified());
+        card.Flush();
+    }
+    { TMemCard(file, 512).Close(); }
+    QCOMPARE(FileIdentity(file), before);
+    QCOMPARE(ReadAll(file), bytes);
+
+    // A card that only Format() touched is written: its directory changed.
+    {
+        TMemCard card(file, 512);
+        card.Format();
+    }
+    QVERIFY(FileIdentity(file) != before);
+    QCOMPARE(ReadAll(file).mid(7, 26), BlankRecord());
+}
+
+void TstMemCard::staleTemporariesAreRemovedOnOpen() {
+    const QString file = Path("c.kmc");
+    QVERIFY(WriteAll(file, HandMadeCard(1, 0, 8192)));
+    // 999999999 is above any process id; our own process is running.
+    const QString dead = ".c.kmc.999999999.tmp";
+    const QString live = QStringLiteral(".c.kmc.%1.tmp").arg(QCoreApplication::applicationPid());
+    const QStringList others{".d.kmc.999999999.tmp", ".c.kmc.x.tmp", "c.kmc.999999999.tmp"};
+    for (const QString &name : QStringList{dead, live} + others)
+        QVERIFY(WriteAll(Path(name), "half a card"));
+
+    TMemCard card(file, 512);
+    QCOMPARE(card.GetBlockList(), Repeat("NONAME", 15)); // never read from them
+    QStringList expected = QStringList{"c.kmc", live} + others;
+    expected.sort();
+    QStringList entries = DirEntries(FDir->path());
+    entries.sort();
+    QCOMPARE(entries, expected);
+
+    // A write goes through our own temporary and leaves nothing behind.
+    QVERIFY(QFile::remove(Path(live)));
+    card.Format();
+    card.Flush();
+    expected.removeOne(live);
+    entries = DirEntries(FDir->path());
+    entries.sort();
+    QCOMPARE(entries, expected);
+}
+
 void TstMemCard::notACardIsRefusedAndLeftAlone_data() {
     QTest::addColumn<QByteArray>("content");
-    QByteArray sizeZero = HandMadeCard(0, 0, 8192);
-    QByteArray lower = HandMadeCard(1, 0, 8192);
+    QTest::addColumn<QString>("problem");
+    // Both flag bits set: a refused file prints no diagnostic line.
+    QByteArray lower = HandMadeCard(1, 3, 8192);
     lower[0] = 'k';
-    QTest::newRow("text") << QByteArray("This is not a memory card at all.\n");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("magic only") << QByteArray("KMC");
-    QTest::newRow("lower-case magic") << lower;
-    QTest::newRow("size code 0") << sizeZero;
+    const QString notACard = "is not a memory card.";
+    QTest::newRow("text") << QByteArray("This is not a memory card at all.\n") << notACard;
+    QTest::newRow("empty") << QByteArray() << notACard;
+    QTest::newRow("magic only") << QByteArray("KMC") << notACard;
+    QTest::newRow("lower-case magic") << lower << notACard;
+    QTest::newRow("size code 0") << HandMadeCard(0, 3, 8192)
+                                 << "has blocks of fewer than 512 bytes.";
+    // Blocks of 64 KiB and more do not fit a 16-bit block size.
+    QTest::newRow("size code 128") << HandMadeCard(128, 3, 8192)
+                                   << "has blocks of 65536 bytes; the machine can use blocks of "
+                                      "up to 65024.";
+    QTest::newRow("size code 255") << HandMadeCard(255, 3, 8192)
+                                   << "has blocks of 130560 bytes; the machine can use blocks of "
+                                      "up to 65024.";
 }
 
 void TstMemCard::notACardIsRefusedAndLeftAlone() {
     QFETCH(QByteArray, content);
+    QFETCH(QString, problem);
     const QString file = Path("other.kmc");
     QVERIFY(WriteAll(file, content));
+    OutputCapture out(STDOUT_FILENO);
     try {
         TMemCard card(file, 1024);
         QFAIL("a file that is no card was opened");
     } catch (const EInvalidMemcard &e) {
-        QCOMPARE(QString(e.what()), QString("Invalid Memory Card selected!"));
+        QCOMPARE(QString(e.what()),
+                 QString("Invalid Memory Card selected! \"%1\" %2").arg(file, problem));
+        QCOMPARE(e.FileName(), file);
     }
+    QCOMPARE(out.Text(), QByteArray());
     QCOMPARE(ReadAll(file), content);
     QCOMPARE(DirEntries(FDir->path()), QStringList{"other.kmc"});
 }
@@ -436,6 +528,7 @@ void TstMemCard::creatingInMissingFolderFailsCleanly() {
     // A block size the header cannot hold creates nothing either.
     QVERIFY_THROWS_EXCEPTION(EInvalidMemcard, TMemCard(Path("tiny.kmc"), 511));
     QVERIFY_THROWS_EXCEPTION(EInvalidMemcard, TMemCard(Path("huge.kmc"), 256 * 512));
+    QVERIFY_THROWS_EXCEPTION(EInvalidMemcard, TMemCard(Path("64k.kmc"), 128 * 512));
     QVERIFY(DirEntries(FDir->path()).isEmpty());
 }
 
@@ -485,7 +578,8 @@ void TstMemCard::failedWriteKeepsOldFile() {
     card->WriteBlock(4, QByteArray(blockSize, '\x44'));
     {
         FileSizeLimit limit(1000);
-        QVERIFY_THROWS_EXCEPTION(ECardFileError, card->Format());
+        QVERIFY_THROWS_EXCEPTION(ECardFileError, card->Flush());
+        QVERIFY(card->Modified());
         QVERIFY_THROWS_EXCEPTION(ECardFileError, card->Close());
     }
     QCOMPARE(ReadAll(file), original);

@@ -319,7 +319,7 @@ QIcon MakeIcon(TDraw Draw) {
 
 QIcon ToolIcon(int Index) {
     static constexpr TDraw kImages[ToolImageCount] = {DrawNew,  DrawOpenFolder, DrawSave,
-                                                      DrawPlay, DrawStop, DrawCodeEditor};
+                                                      DrawPlay, DrawStop,       DrawCodeEditor};
     if (Index < 0 || Index >= ToolImageCount) return {};
     return MakeIcon(kImages[Index]);
 }

@@ -108,7 +108,8 @@ void TKonsole::Flush() {
     if (FDroppedLines > 0) {
         const int drop = std::min(FDroppedLines, doc->blockCount());
         cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, drop);
-        if (drop == doc->blockCount()) cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        if (drop == doc->blockCount())
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         FDroppedLines = 0;
     }
@@ -177,9 +178,8 @@ void TKonsole::Paste(const QString &Text) {
 
 void TKonsole::PasteClipboard(bool Selection) {
     QClipboard *clipboard = QApplication::clipboard();
-    const QClipboard::Mode mode = Selection && clipboard->supportsSelection()
-                                      ? QClipboard::Selection
-                                      : QClipboard::Clipboard;
+    const QClipboard::Mode mode =
+        Selection && clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard;
     Paste(clipboard->text(mode));
 }
 
@@ -207,8 +207,8 @@ void TKonsole::keyPressEvent(QKeyEvent *e) {
     // Pasting: Ctrl+Shift+V and Shift+Insert always, Ctrl+V where it is no
     // control key (command mode); Esc stops a paste under way.
     const bool characterMode = FModel.Mode() != kmCommand && FModel.OnCharacter;
-    if (e->matches(QKeySequence::Paste) && !(characterMode && e->key() == Qt::Key_V &&
-                                             e->modifiers() == Qt::ControlModifier)) {
+    if (e->matches(QKeySequence::Paste) &&
+        !(characterMode && e->key() == Qt::Key_V && e->modifiers() == Qt::ControlModifier)) {
         e->accept();
         PasteClipboard();
         return;

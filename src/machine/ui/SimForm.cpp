@@ -4,10 +4,10 @@
 #include "AtomicFile.h"
 #include "EditorForm.h"
 #include "ErrorBox.h"
+#include "FileKind.h"
 #include "HexText.h"
 #include "HexView.h"
 #include "Icons.h"
-#include "FileKind.h"
 #include "Konsole.h"
 #include "MonitorForm.h"
 #include "NewGameForm.h"
@@ -123,9 +123,10 @@ void TSimForm::BuildMenus() {
         QAction **item;
         const char *caption;
         TSpeed speed;
-    } speeds[] = {{&VerySlowMenu, "&Very Slow", spVerySlow}, {&SlowMenu, "&Slow", spSlow},
-                  {&NormalMenu, "&Normal", spNormal},        {&FastMenu, "&Fast", spFast},
-                  {&UltraMenu, "&Ultra Fast", spUltra},      {&RealtimeMenu, "&Real-time", spRealtime}};
+    } speeds[] = {
+        {&VerySlowMenu, "&Very Slow", spVerySlow}, {&SlowMenu, "&Slow", spSlow},
+        {&NormalMenu, "&Normal", spNormal},        {&FastMenu, "&Fast", spFast},
+        {&UltraMenu, "&Ultra Fast", spUltra},      {&RealtimeMenu, "&Real-time", spRealtime}};
     for (const auto &s : speeds) {
         QAction *a = CheckItem(SpeedMenu, QString::fromLatin1(s.caption), false);
         a->setData(int(s.speed));
@@ -161,12 +162,12 @@ void TSimForm::BuildMenus() {
     const auto pointer = [this](uint16_t Pointer) {
         return [this, Pointer] { return MOS6502().ReadWord(Pointer); };
     };
-    BasBufMenu =
-        ViewItem(BasicMenu, QStringLiteral("BASIC &Input Buffer"), fixed(BasicPointers::InputBuffer));
+    BasBufMenu = ViewItem(BasicMenu, QStringLiteral("BASIC &Input Buffer"),
+                          fixed(BasicPointers::InputBuffer));
     MemStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Memory"),
                             pointer(BasicPointers::ProgramStart));
-    VarsStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Vars"),
-                             pointer(BasicPointers::VarsStart));
+    VarsStartMenu =
+        ViewItem(BasicMenu, QStringLiteral("Start of &Vars"), pointer(BasicPointers::VarsStart));
     AryStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Arrays"),
                             pointer(BasicPointers::ArraysStart));
     StrStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Strings"),
@@ -178,8 +179,8 @@ void TSimForm::BuildMenus() {
                         [this] { return MOS6502().VectorRST(); });
     ProgDataMenu = ViewItem(MemoryMenu, QStringLiteral("Program &Data"), fixed(ProgramData));
     HeapMenu = ViewItem(MemoryMenu, QStringLiteral("C &Heap Memory"), fixed(HeapStart));
-    ScDataMenu = ViewItem(MemoryMenu, QStringLiteral("Scenario Program"),
-                          fixed(ScenarioMap::ProgramStart));
+    ScDataMenu =
+        ViewItem(MemoryMenu, QStringLiteral("Scenario Program"), fixed(ScenarioMap::ProgramStart));
     IOMenu = ViewItem(MemoryMenu, QStringLiteral("Memory Mapped &I/O"), fixed(IOPage));
 
     DevicesMenu = menuBar()->addMenu(QStringLiteral("&Devices"));
@@ -408,8 +409,7 @@ bool TSimForm::AskNewGame(bool FirstStart) {
         if (!FirstStart) return false;
         if (AskQuit ? AskQuit()
                     : QMessageBox::question(this, QStringLiteral("Vantrel"),
-                                            QStringLiteral("Quit Vantrel?")) ==
-                          QMessageBox::Yes) {
+                                            QStringLiteral("Quit Vantrel?")) == QMessageBox::Yes) {
             close();
             return false;
         }

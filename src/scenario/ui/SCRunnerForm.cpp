@@ -5,8 +5,7 @@
 #include <QFont>
 #include <QVBoxLayout>
 
-TSCRunnerForm::TSCRunnerForm(TMachineClock &Clock, QWidget *parent)
-    : QWidget(parent, Qt::Window) {
+TSCRunnerForm::TSCRunnerForm(TMachineClock &Clock, QWidget *parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Scenario Runner"));
     resize(640, 400);
 

@@ -109,8 +109,8 @@ int main(int argc, char **argv) {
             const QString &a = args.at(i);
             const bool hasValue = i + 1 < args.size();
             if (a == QLatin1String("--block-size") && hasValue) {
-                blockSize = int(
-                    Number(args.at(++i), QStringLiteral("block size"), 255 * CardSizeUnit));
+                blockSize =
+                    int(Number(args.at(++i), QStringLiteral("block size"), 255 * CardSizeUnit));
                 if (blockSize < CardSizeUnit || blockSize % CardSizeUnit)
                     Fail(QStringLiteral("block size must be a multiple of 512 from 512 to %1")
                              .arg(255 * CardSizeUnit));

@@ -66,7 +66,8 @@ void TstRunCard::unchangedCardIsNotRewritten_data() {
     QTest::addColumn<int>("code");
     QTest::newRow("refused: no bootable block") << QStringList{"CARD"} << 1;
     QTest::newRow("device installed, card only read")
-        << QStringList{"--cffa1", "--card", "CARD", "--max-cycles", "1000", PROGRAM_LOOP} << 0;
+        << QStringList{"--cffa1", "--card", "CARD", "--max-cycles", "1000", PROGRAM_LOOP}
+        << 2; // the cycle limit ends it
 }
 
 void TstRunCard::unchangedCardIsNotRewritten() {

@@ -26,6 +26,7 @@ CF_LEN   = $09          ; word: length
 CF_ENTRY = $0B          ; word: directory entry name, 0 at the end
 
 BASIC    = $5000        ; the built-in BASIC image, when loaded
+IOPAGE   = $FF00        ; ports and vectors up to $FFFF: no RAM for code
 LINE     = $0200        ; the command line buffer
 TOKMAX   = 40           ; longest word kept from a line
 NAMEMAX  = 20           ; longest file name on a card
@@ -553,11 +554,28 @@ cmdfill:
         jmp @loop
 @done:  rts
 
-; GO addr: the routine returns to the prompt with RTS.
+; GO addr: the routine returns to the prompt with RTS. Refused: the page
+; of ports and vectors, where no routine can be, and a zero byte, a BRK that
+; would end the kernel instead of running anything.
 cmdgo:  jsr argnum
         jsr argend
+        copyword ptr, num
+        lda ptr+1
+        cmp #>IOPAGE
+        beq @noram
+        ldy #0
+        lda (ptr),y
+        beq @empty
         copyword jump, num
         jmp (jump)
+@noram: puts noram1msg
+        jsr hexptr
+        putsln noram2msg
+        rts
+@empty: puts empty1msg
+        jsr hexptr
+        putsln empty2msg
+        rts
 
 cmddir: jsr argend
         jsr needdevice
@@ -694,6 +712,14 @@ nodevicemsg:
         .byte "No storage device.", 0
 nobasicmsg:
         .byte "BASIC is not loaded.", 0
+noram1msg:
+        .byte "Not RAM: $", 0
+noram2msg:
+        .byte " (ports and vectors from $FF00).", 0
+empty1msg:
+        .byte "Nothing to run at $", 0
+empty2msg:
+        .byte " (the byte there is 0).", 0
 loadedmsg:
         .byte "Loaded $", 0
 bytesatmsg:

@@ -1,4 +1,5 @@
 STROUT = $ffd4
+CHROUT = $ffd0
 
 .rodata
 
@@ -15,6 +16,8 @@ ptr: .res 2, $00
     lda #<hellomsg
     ldx #>hellomsg
     jsr STROUT
+    lda #$0D        ; a new line after the message
+    sta CHROUT
     rts
 .endproc
 

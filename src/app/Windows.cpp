@@ -39,7 +39,6 @@ TWindows::TWindows(const QStringList &Arguments) {
     SimForm->SetRunner(SCRunnerForm.get());
     SimForm->SetNewGameForm(NewGameForm.get());
     SimForm->SetChooser(ScenarioChooser.get());
-    ScenarioChooser->SetImages(FileIcon(fiFolder), FileIcon(fiUnknown));
 
     THelpBrowserForm *help = HelpBrowserForm.get();
     QObject::connect(SimForm->Help6502Menu, &QAction::triggered, help,

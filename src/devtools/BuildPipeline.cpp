@@ -12,6 +12,8 @@ QList<TToolInvocation> PlanBuild(const QString &Name, TCodeMode Mode, bool Gener
     const TSourceKind kind = SourceKindOf(Name);
     if (kind == skNone) return {};
     const QString base = Name.chopped(2);
+    const QString intermediate = QLatin1String(BuildFolder) + u'/' + base;
+    const QString object = intermediate + QStringLiteral(".o");
     const QString clib = CurrentDir + QStringLiteral("/clib/");
     const QString target = Mode == cmScenario ? QStringLiteral("scenario") : QStringLiteral("game");
 
@@ -19,18 +21,21 @@ QList<TToolInvocation> PlanBuild(const QString &Name, TCodeMode Mode, bool Gener
     TToolInvocation assemble{tlAssembler, CC65Directory + QStringLiteral("ca65"), {}};
     if (GenerateList) assemble.Arguments << QStringLiteral("-l") << base + QStringLiteral(".lst");
     if (kind == skC) {
-        runs.append({tlCompiler, CC65Directory + QStringLiteral("cc65"), {Name}});
-        assemble.Arguments << base + QStringLiteral(".s");
+        // The compiler's output never lands on a source of the same name.
+        const QString assembly = intermediate + QStringLiteral(".s");
+        runs.append({tlCompiler,
+                     CC65Directory + QStringLiteral("cc65"),
+                     {QStringLiteral("-O"), QStringLiteral("-o"), assembly, Name}});
+        assemble.Arguments << QStringLiteral("-o") << object << assembly;
     } else {
-        assemble.Arguments << Name;
+        assemble.Arguments << QStringLiteral("-o") << object << Name;
     }
     runs.append(assemble);
 
     TToolInvocation link{tlLinker, CC65Directory + QStringLiteral("ld65"), {}};
     link.Arguments << QStringLiteral("-C") << clib + target + QStringLiteral(".cfg");
     if (GenerateMap) link.Arguments << QStringLiteral("-m") << base + QStringLiteral(".map");
-    link.Arguments << QStringLiteral("-o") << base + QStringLiteral(".bin")
-                   << base + QStringLiteral(".o");
+    link.Arguments << QStringLiteral("-o") << base + QStringLiteral(".bin") << object;
     if (kind == skC) link.Arguments << clib + target + QStringLiteral(".lib");
     runs.append(link);
     return runs;

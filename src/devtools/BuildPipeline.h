@@ -12,6 +12,11 @@
 enum TSourceKind { skNone = 0, skC = 1, skAsm = 2 };
 enum TTool { tlCompiler, tlAssembler, tlLinker };
 
+// The folder, inside the working folder, that takes the files a build makes
+// on its way: the compiler's assembly output and the object file. Sources
+// never lie there, so no build step can write over one.
+inline const char BuildFolder[] = "build";
+
 // One program run of a build.
 struct TToolInvocation {
     TTool Tool = tlCompiler;
@@ -27,6 +32,8 @@ TSourceKind SourceKindOf(const QString &Name);
 // The programs one build of Name runs, in order (cc65 for C only, ca65, ld65),
 // or none for a name of another kind. CC65Directory is joined to the program
 // names as it is; the linker configuration and library lie in CurrentDir/clib.
+// The intermediate files go to BuildFolder; the program (N.bin), the map and
+// the listing are written beside the source.
 QList<TToolInvocation> PlanBuild(const QString &Name, TCodeMode Mode, bool GenerateMap,
                                  bool GenerateList, const QString &CC65Directory,
                                  const QString &CurrentDir);

@@ -49,7 +49,7 @@ QString BlockTypeName(quint8 BlockType) {
     case btBootable: return QStringLiteral("Bootable 6502");
     case btProgram: return QStringLiteral("6502 Program");
     case btScenario: return QStringLiteral("6502 Scenario");
-    case btBasic: return QStringLiteral("6502 BASIC");
+    case btBasic: return QStringLiteral("CFFA1 File"); // what the CFFA1 device saves
     default: return QStringLiteral("Unknown");
     }
 }

@@ -22,6 +22,8 @@ private slots:
                                     << "resources/templates/template.c";
         QTest::newRow("assembly template") << "TMPL_ASM"
                                            << "resources/templates/template.s";
+        QTest::newRow("C template with files") << "tmpl_c_files"
+                                               << "guest/examples/files.c";
     }
     void resourcesByNameIgnoringCase() {
         QFETCH(QString, name);
@@ -34,7 +36,7 @@ private slots:
 
     void templatesHaveTheirLineCounts() {
         QCOMPARE(QString::fromLatin1(Resource(QStringLiteral("TMPL_C"))).split('\n').size(), 7);
-        QCOMPARE(QString::fromLatin1(Resource(QStringLiteral("TMPL_ASM"))).split('\n').size(), 27);
+        QCOMPARE(QString::fromLatin1(Resource(QStringLiteral("TMPL_ASM"))).split('\n').size(), 30);
     }
 
     void setUpCreatesFoldersAndStockFiles() {

@@ -338,7 +338,8 @@ void TestHexView::viewerLoadFile() {
     TBinaryViewForm form(&opener);
     QVERIFY(form.isWindow());
     QVERIFY(!form.isVisible());
-    QCOMPARE(form.size(), QSize(566, 411));
+    QCOMPARE(form.height(), 411);
+    QCOMPARE(form.width(), qMax(566, form.HexViewer->sizeHint().width())); // a whole row
     form.LoadFile(path);
     QCOMPARE(form.windowTitle(), QStringLiteral("Binary File Viewer - tiles.bin"));
     QVERIFY(form.isVisible());
@@ -381,6 +382,12 @@ void TestHexView::viewerLoadStream() {
     QVERIFY(form.isVisible());
     QCOMPARE(form.HexViewer->Data(), block);
     QCOMPARE(form.HexViewer->RowText(31).left(4), QStringLiteral("01F0"));
+    // At its first size a row is seen whole, the character column included.
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.HexViewer->horizontalScrollBar()->maximum(), 0);
+    const int rowWidth =
+        form.HexViewer->fontMetrics().horizontalAdvance(form.HexViewer->RowText(0));
+    QVERIFY(form.HexViewer->viewport()->width() > rowWidth);
 }
 
 void TestHexView::viewerResizeFills_data() {

@@ -15,7 +15,9 @@ namespace {
 
 const QStringList kRows = {"Cores", "Core",  "Running",   "RegA",      "RegX",      "RegY", "RegP",
                            "RegS",  "RegPC", "VectorNMI", "VectorRST", "VectorIRQ", "Tag"};
-const QStringList kFlags = {"flagC", "flagZ", "flagI", "flagD", "flagB", "flagX", "flagV", "flagN"};
+// The flag rows, bit 0 first.
+const QStringList kFlags = {"Carry (C)", "Zero (Z)",       "IRQ off (I)",  "Decimal (D)",
+                            "Break (B)", "Unused (bit 5)", "Overflow (V)", "Negative (N)"};
 
 // A component on a fresh binding shown in a monitor window.
 struct Machine {
@@ -97,14 +99,37 @@ private slots:
     void monitorWindow() {
         Machine m;
         QVERIFY(m.Exposed());
-        QCOMPARE(m.Form.windowTitle(), QString("MonitorForm"));
+        QCOMPARE(m.Form.windowTitle(), QString("CPU Monitor"));
         QCOMPARE(m.Form.windowType(), Qt::Tool);
         QVERIFY(m.Form.windowFlags() & Qt::WindowStaysOnTopHint);
-        QCOMPARE(m.Form.size(), QSize(200, 223));
         QCOMPARE(m.Grid->objectName(), QString("CPUMonitor"));
         QCOMPARE(m.Grid->geometry(), m.Form.rect());
         QCOMPARE(m.Form.Inspected(), &m.Cpu);
         QCOMPARE(m.Grid->indentation(), 12);
+        // Every row is in sight at the first showing, the flags unfolded,
+        // names and the widest value uncut.
+        m.Cpu.SetRegP(TCPUFlags(0xFF));
+        m.Form.RefreshValues();
+        QTreeWidgetItem *regP = m.Grid->FindRow("RegP");
+        QVERIFY(regP->isExpanded());
+        const QRect view = m.Grid->viewport()->rect();
+        QList<QTreeWidgetItem *> items;
+        for (int i = 0; i < m.Grid->topLevelItemCount(); ++i)
+            items << m.Grid->topLevelItem(i);
+        for (int i = 0; i < regP->childCount(); ++i)
+            items << regP->child(i);
+        QCOMPARE(items.size(), kRows.size() + kFlags.size());
+        const QFontMetrics metrics(m.Grid->font());
+        for (QTreeWidgetItem *item : items) {
+            QVERIFY2(view.contains(m.Grid->visualItemRect(item)), qPrintable(item->text(0)));
+            const QRect name = m.Grid->visualRect(m.Grid->indexFromItem(item, 0));
+            QVERIFY2(metrics.horizontalAdvance(item->text(0)) < name.width(),
+                     qPrintable(item->text(0)));
+            const QRect value = m.Grid->visualRect(m.Grid->indexFromItem(item, 1));
+            QVERIFY2(metrics.horizontalAdvance(item->text(1)) < value.width(),
+                     qPrintable(item->text(1)));
+        }
+        QCOMPARE(m.Grid->verticalScrollBar()->maximum(), 0);
     }
 
     void rowsInOrderWithValues() {
@@ -121,12 +146,15 @@ private slots:
         m.Cpu.SetVectorIRQ(0xFFFF);
         m.Form.SetInspected(&m.Cpu);
         QCOMPARE(m.Names(), kRows);
-        const QStringList values = {
-            "2",   "0",    "False", "171",   "0",     "255", "[flagI,flagX]",
-            "253", "4660", "258",   "57344", "65535", "0"};
+        // Registers and addresses in hexadecimal, as everywhere else.
+        const QStringList values = {"2",   "0",     "False", "$AB",   "$00",   "$FF", "$24 [I]",
+                                    "$FD", "$1234", "$0102", "$E000", "$FFFF", "0"};
         for (int i = 0; i < kRows.size(); ++i) {
             QCOMPARE(m.Value(kRows[i]), values[i]);
-            QCOMPARE(m.Grid->topLevelItem(i)->foreground(1).color(), QColor(128, 0, 0));
+            // The fixed rows are grey, the editable ones maroon.
+            const bool fixed = i < 2;
+            QCOMPARE(m.Grid->topLevelItem(i)->foreground(1).color(),
+                     fixed ? QColor(96, 96, 96) : QColor(128, 0, 0));
         }
         // Only the flags row has child rows.
         for (int i = 0; i < kRows.size(); ++i)
@@ -136,11 +164,11 @@ private slots:
     void flagRows_data() {
         QTest::addColumn<int>("p");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("none") << 0x00 << "[]";
-        QTest::newRow("I and bit 5") << 0x24 << "[flagI,flagX]";
-        QTest::newRow("C and N") << 0x81 << "[flagC,flagN]";
-        QTest::newRow("Z D V") << 0x4A << "[flagZ,flagD,flagV]";
-        QTest::newRow("all") << 0xFF << "[flagC,flagZ,flagI,flagD,flagB,flagX,flagV,flagN]";
+        QTest::newRow("none") << 0x00 << "$00 []";
+        QTest::newRow("I and bit 5") << 0x24 << "$24 [I]";
+        QTest::newRow("C and N") << 0x81 << "$81 [N,C]";
+        QTest::newRow("Z D V") << 0x4A << "$4A [V,D,Z]";
+        QTest::newRow("all") << 0xFF << "$FF [N,V,B,D,I,Z,C]";
     }
     void flagRows() {
         QFETCH(int, p);
@@ -161,65 +189,87 @@ private slots:
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("text");
         QTest::addColumn<qlonglong>("expected"); // the component's value afterwards
-        // Initial values: RegPC 4660, RegA 17, RegS 253, Core 0, Tag 0.
-        QTest::newRow("PC decimal") << "RegPC"
-                                    << "8192" << 8192LL;
+        QTest::addColumn<QString>("shown");
+        // Initial values: RegPC $1234, RegA $11, RegS $FD, Tag 0. Registers
+        // take hexadecimal, with or without "$".
+        QTest::newRow("PC bare hex") << "RegPC"
+                                     << "2000" << 0x2000LL << "$2000";
         QTest::newRow("PC $hex") << "RegPC"
-                                 << "$2000" << 8192LL;
+                                 << "$2000" << 0x2000LL << "$2000";
         QTest::newRow("PC 0xhex") << "RegPC"
-                                  << "0xFFFF" << 65535LL;
+                                  << "0xFFFF" << 0xFFFFLL << "$FFFF";
         QTest::newRow("PC zero") << "RegPC"
-                                 << "0" << 0LL;
-        QTest::newRow("A top") << "RegA"
-                               << "255" << 255LL;
+                                 << "0" << 0LL << "$0000";
+        QTest::newRow("A top, lower case") << "RegA"
+                                           << "ff" << 255LL << "$FF";
         QTest::newRow("S spaces") << "RegS"
-                                  << " 12 " << 12LL;
+                                  << " 12 " << 0x12LL << "$12";
         QTest::newRow("vector") << "VectorIRQ"
-                                << "49152" << 49152LL;
+                                << "C000" << 0xC000LL << "$C000";
         QTest::newRow("Tag") << "Tag"
-                             << "7" << 7LL;
+                             << "7" << 7LL << "7";
         QTest::newRow("Tag negative") << "Tag"
-                                      << "-3" << -3LL;
+                                      << "-3" << -3LL << "-3";
         // Rejected: the value stays and is shown again.
         QTest::newRow("PC too big") << "RegPC"
-                                    << "65536" << 4660LL;
+                                    << "10000" << 0x1234LL << "$1234";
         QTest::newRow("PC negative") << "RegPC"
-                                     << "-1" << 4660LL;
+                                     << "-1" << 0x1234LL << "$1234";
         QTest::newRow("PC letters") << "RegPC"
-                                    << "abc" << 4660LL;
+                                    << "xyz" << 0x1234LL << "$1234";
         QTest::newRow("PC empty") << "RegPC"
-                                  << "" << 4660LL;
+                                  << "" << 0x1234LL << "$1234";
         QTest::newRow("PC bad hex") << "RegPC"
-                                    << "$12G" << 4660LL;
+                                    << "$12G" << 0x1234LL << "$1234";
         QTest::newRow("A too big") << "RegA"
-                                   << "256" << 17LL;
+                                   << "100" << 0x11LL << "$11";
         QTest::newRow("A fraction") << "RegA"
-                                    << "1.5" << 17LL;
+                                    << "1.5" << 0x11LL << "$11";
         QTest::newRow("A two numbers") << "RegA"
-                                       << "1 2" << 17LL;
+                                       << "1 2" << 0x11LL << "$11";
         QTest::newRow("Tag too big") << "Tag"
-                                     << "2147483648" << 0LL;
-        // Accepted by the grid, refused by the component.
-        QTest::newRow("Core out of range") << "Core"
-                                           << "5" << 0LL;
+                                     << "2147483648" << 0LL << "0";
     }
     void typedValue() {
         QFETCH(QString, row);
         QFETCH(QString, text);
         QFETCH(qlonglong, expected);
+        QFETCH(QString, shown);
         Machine m;
         QVERIFY(m.Exposed());
-        m.Cpu.SetRegPC(4660);
-        m.Cpu.SetRegA(17);
-        m.Cpu.SetRegS(253);
+        m.Cpu.SetRegPC(0x1234);
+        m.Cpu.SetRegA(0x11);
+        m.Cpu.SetRegS(0xFD);
         m.Form.RefreshValues();
         QVERIFY(m.Type(m.Grid->FindRow(row), text));
         const QVariant now = m.Cpu.property(row.toLatin1());
         QCOMPARE(now.isValid() ? now.toLongLong() : 0LL, expected);
-        QCOMPARE(m.Value(row), QString::number(expected));
+        QCOMPARE(m.Value(row), shown);
         // Nothing else moved.
-        if (row != "RegA") QCOMPARE(m.Cpu.RegA(), quint8(17));
-        if (row != "RegPC") QCOMPARE(m.Cpu.RegPC(), quint16(4660));
+        if (row != "RegA") QCOMPARE(m.Cpu.RegA(), quint8(0x11));
+        if (row != "RegPC") QCOMPARE(m.Cpu.RegPC(), quint16(0x1234));
+    }
+
+    // The machine runs the game on core 0 and the scenario on core 1: the
+    // monitor does not let the user rebind or resize that (Cores 9, Core 7).
+    void bindingRowsAreFixed() {
+        Machine m;
+        QVERIFY(m.Exposed());
+        m.Cpu.SetCores(2);
+        m.Form.RefreshValues();
+        for (const char *name : {"Cores", "Core"}) {
+            QTreeWidgetItem *row = m.Grid->FindRow(name);
+            QVERIFY(!(row->flags() & Qt::ItemIsEditable));
+            QVERIFY(!row->toolTip(1).isEmpty());
+            QCOMPARE(m.OpenEditor(row), nullptr);
+            QCOMPARE(m.OpenEditor(row, /*DoubleClick=*/true), nullptr);
+        }
+        QCOMPARE(m.Cpu.Cores(), quint8(2));
+        QCOMPARE(m.Cpu.Core(), quint8(0));
+        // They still follow the machine.
+        m.Cpu.SetCores(3);
+        m.Form.RefreshValues();
+        QCOMPARE(m.Value("Cores"), QString("3"));
     }
 
     void editedPCIsWhereTheNextStepStarts() {
@@ -233,7 +283,7 @@ private slots:
         m.Cpu.SetRegPC(0x1000);
         m.Form.RefreshValues();
 
-        QVERIFY(m.Type(m.Grid->FindRow("RegPC"), "8192", /*DoubleClick=*/true));
+        QVERIFY(m.Type(m.Grid->FindRow("RegPC"), "2000", /*DoubleClick=*/true));
         QCOMPARE(m.Cpu.RegPC(), quint16(0x2000));
         QVERIFY(m.Choose(m.Grid->FindRow("Running"), "True"));
         QCOMPARE(m.Cpu.Running(), true);
@@ -244,8 +294,8 @@ private slots:
         QCOMPARE(m.Cpu.RegX(), quint8(0));
         QCOMPARE(m.Cpu.RegPC(), quint16(0x2002));
         m.Form.RefreshValues();
-        QCOMPARE(m.Value("RegPC"), QString("8194"));
-        QCOMPARE(m.Value("RegA"), QString("66"));
+        QCOMPARE(m.Value("RegPC"), QString("$2002"));
+        QCOMPARE(m.Value("RegA"), QString("$42"));
 
         QVERIFY(m.Choose(m.Grid->FindRow("Running"), "False"));
         QCOMPARE(m.Cpu.Running(), false);
@@ -258,11 +308,11 @@ private slots:
         QTest::addColumn<int>("before");
         QTest::addColumn<QString>("choice");
         QTest::addColumn<int>("after");
-        QTest::newRow("set C") << "flagC" << 0x24 << "True" << 0x25;
-        QTest::newRow("clear I") << "flagI" << 0x24 << "False" << 0x20;
-        QTest::newRow("set N") << "flagN" << 0x00 << "True" << 0x80;
-        QTest::newRow("clear V") << "flagV" << 0xFF << "False" << 0xBF;
-        QTest::newRow("keep D") << "flagD" << 0x08 << "True" << 0x08;
+        QTest::newRow("set C") << "Carry (C)" << 0x24 << "True" << 0x25;
+        QTest::newRow("clear I") << "IRQ off (I)" << 0x24 << "False" << 0x20;
+        QTest::newRow("set N") << "Negative (N)" << 0x00 << "True" << 0x80;
+        QTest::newRow("clear V") << "Overflow (V)" << 0xFF << "False" << 0xBF;
+        QTest::newRow("keep D") << "Decimal (D)" << 0x08 << "True" << 0x08;
     }
     void flagEdit() {
         QFETCH(QString, flag);
@@ -277,28 +327,32 @@ private slots:
         QVERIFY(m.Choose(m.Flag(flag), choice));
         QCOMPARE(int(m.Cpu.Registers()->P), after);
         QCOMPARE(m.Flag(flag)->text(1), choice);
-        QCOMPARE(m.Value("RegP").contains(flag), choice == "True");
+        const QString letter = flag.mid(flag.size() - 2, 1); // "Carry (C)": C
+        QCOMPARE(m.Value("RegP").contains(letter), choice == "True");
+        QVERIFY(m.Value("RegP").startsWith(
+            QStringLiteral("$%1 ").arg(after, 2, 16, QChar('0')).toUpper()));
     }
 
     void refreshKeepsRowsAndState() {
         Machine m;
         QVERIFY(m.Exposed());
+        m.Form.resize(m.Form.width(), 120); // small enough to scroll
         QTreeWidgetItem *regP = m.Grid->FindRow("RegP");
         regP->setExpanded(true);
-        const QList<QTreeWidgetItem *> before = {m.Grid->FindRow("RegA"), regP, m.Flag("flagZ")};
+        const QList<QTreeWidgetItem *> before = {m.Grid->FindRow("RegA"), regP, m.Flag("Zero (Z)")};
         m.Grid->verticalScrollBar()->setValue(m.Grid->verticalScrollBar()->maximum());
         const int scrolled = m.Grid->verticalScrollBar()->value();
         QVERIFY(scrolled > 0);
 
         m.Cpu.SetRegA(7);
         m.Cpu.SetRegP(TCPUFlags(0x02));
-        QCOMPARE(m.Value("RegA"), QString("0")); // not re-read yet
+        QCOMPARE(m.Value("RegA"), QString("$00")); // not re-read yet
         m.Form.RefreshValues();
-        QCOMPARE(m.Value("RegA"), QString("7"));
-        QCOMPARE(m.Value("RegP"), QString("[flagZ]"));
-        QCOMPARE(m.Flag("flagZ")->text(1), QString("True"));
+        QCOMPARE(m.Value("RegA"), QString("$07"));
+        QCOMPARE(m.Value("RegP"), QString("$02 [Z]"));
+        QCOMPARE(m.Flag("Zero (Z)")->text(1), QString("True"));
         const QList<QTreeWidgetItem *> after = {m.Grid->FindRow("RegA"), m.Grid->FindRow("RegP"),
-                                                m.Flag("flagZ")};
+                                                m.Flag("Zero (Z)")};
         QCOMPARE(after, before);
         QVERIFY(regP->isExpanded());
         QCOMPARE(m.Grid->verticalScrollBar()->value(), scrolled);
@@ -313,24 +367,11 @@ private slots:
         m.Form.RefreshValues();
         QCOMPARE(m.Grid->indexWidget(m.Grid->currentIndex()), edit);
         QCOMPARE(edit->text(), QString("12"));
-        QCOMPARE(m.Value("RegY"), QString("98"));
+        QCOMPARE(m.Value("RegY"), QString("$62"));
         QTest::keyClick(edit, Qt::Key_Escape);
         m.Form.RefreshValues();
         QCOMPARE(m.Cpu.RegX(), quint8(99));
-        QCOMPARE(m.Value("RegX"), QString("99"));
-    }
-
-    void coresEditAffectsOtherRows() {
-        Machine m;
-        QVERIFY(m.Exposed());
-        QVERIFY(m.Type(m.Grid->FindRow("Cores"), "2"));
-        QCOMPARE(m.Cpu.Cores(), quint8(2));
-        QVERIFY(m.Type(m.Grid->FindRow("Core"), "1"));
-        QCOMPARE(m.Cpu.Core(), quint8(1));
-        // Registers now come from slot 1.
-        m.Cpu.Binding()->CoreRegisters(1)->A = 0x5A;
-        m.Form.RefreshValues();
-        QCOMPARE(m.Value("RegA"), QString("90"));
+        QCOMPARE(m.Value("RegX"), QString("$63"));
     }
 
     void inspectedObjectGoesAway() {

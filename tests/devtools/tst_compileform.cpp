@@ -156,6 +156,7 @@ private slots:
     void outputOfAllToolsAndWarnings();
     void largeOutputIsDrained();
     void workingFolder();
+    void buildFolderThatCannotBeMade();
     void secondBuildWhileBuildingIsRefused();
     void toolThatCannotStart_data();
     void toolThatCannotStart();
@@ -221,41 +222,66 @@ void TestCompileForm::argumentLists_data() {
     QTest::addColumn<QStringList>("ca65");
     QTest::addColumn<QStringList>("ld65"); // "@" stands for the current directory
 
-    QTest::newRow("C game") << "hello.c" << int(cmGame) << false << false << QStringList{"hello.c"}
-                            << QStringList{"hello.s"}
+    // The compiler's output and the object file go to "build", never beside
+    // the sources.
+    QTest::newRow("C game") << "hello.c" << int(cmGame) << false << false
+                            << QStringList{"-O", "-o", "build/hello.s", "hello.c"}
+                            << QStringList{"-o", "build/hello.o", "build/hello.s"}
                             << QStringList{"-C",        "@/clib/game.cfg", "-o",
-                                           "hello.bin", "hello.o",         "@/clib/game.lib"};
+                                           "hello.bin", "build/hello.o",   "@/clib/game.lib"};
     QTest::newRow("C game, map and list")
-        << "hello.c" << int(cmGame) << true << true << QStringList{"hello.c"}
-        << QStringList{"-l", "hello.lst", "hello.s"}
-        << QStringList{"-C", "@/clib/game.cfg", "-m",      "hello.map",
-                       "-o", "hello.bin",       "hello.o", "@/clib/game.lib"};
-    QTest::newRow("C scenario, map")
-        << "hello.c" << int(cmScenario) << true << false << QStringList{"hello.c"}
-        << QStringList{"hello.s"}
-        << QStringList{"-C", "@/clib/scenario.cfg", "-m",      "hello.map",
-                       "-o", "hello.bin",           "hello.o", "@/clib/scenario.lib"};
+        << "hello.c" << int(cmGame) << true << true
+        << QStringList{"-O", "-o", "build/hello.s", "hello.c"}
+        << QStringList{"-l", "hello.lst", "-o", "build/hello.o", "build/hello.s"}
+        << QStringList{"-C",
+                       "@/clib/game.cfg",
+                       "-m",
+                       "hello.map",
+                       "-o",
+                       "hello.bin",
+                       "build/hello.o",
+                       "@/clib/game.lib"};
+    QTest::newRow("C scenario, map") << "hello.c" << int(cmScenario) << true << false
+                                     << QStringList{"-O", "-o", "build/hello.s", "hello.c"}
+                                     << QStringList{"-o", "build/hello.o", "build/hello.s"}
+                                     << QStringList{"-C",
+                                                    "@/clib/scenario.cfg",
+                                                    "-m",
+                                                    "hello.map",
+                                                    "-o",
+                                                    "hello.bin",
+                                                    "build/hello.o",
+                                                    "@/clib/scenario.lib"};
     QTest::newRow("C scenario, list")
-        << "quest.c" << int(cmScenario) << false << true << QStringList{"quest.c"}
-        << QStringList{"-l", "quest.lst", "quest.s"}
-        << QStringList{"-C",      "@/clib/scenario.cfg", "-o", "quest.bin",
-                       "quest.o", "@/clib/scenario.lib"};
+        << "quest.c" << int(cmScenario) << false << true
+        << QStringList{"-O", "-o", "build/quest.s", "quest.c"}
+        << QStringList{"-l", "quest.lst", "-o", "build/quest.o", "build/quest.s"}
+        << QStringList{"-C",        "@/clib/scenario.cfg", "-o",
+                       "quest.bin", "build/quest.o",       "@/clib/scenario.lib"};
     QTest::newRow("assembly game")
-        << "demo.s" << int(cmGame) << false << false << QStringList() << QStringList{"demo.s"}
-        << QStringList{"-C", "@/clib/game.cfg", "-o", "demo.bin", "demo.o"};
+        << "demo.s" << int(cmGame) << false << false << QStringList()
+        << QStringList{"-o", "build/demo.o", "demo.s"}
+        << QStringList{"-C", "@/clib/game.cfg", "-o", "demo.bin", "build/demo.o"};
     QTest::newRow("assembly game, map and list")
         << "demo.s" << int(cmGame) << true << true << QStringList()
-        << QStringList{"-l", "demo.lst", "demo.s"}
-        << QStringList{"-C", "@/clib/game.cfg", "-m", "demo.map", "-o", "demo.bin", "demo.o"};
+        << QStringList{"-l", "demo.lst", "-o", "build/demo.o", "demo.s"}
+        << QStringList{"-C", "@/clib/game.cfg", "-m", "demo.map", "-o", "demo.bin", "build/demo.o"};
     QTest::newRow("assembly scenario, list")
         << "demo.s" << int(cmScenario) << false << true << QStringList()
-        << QStringList{"-l", "demo.lst", "demo.s"}
-        << QStringList{"-C", "@/clib/scenario.cfg", "-o", "demo.bin", "demo.o"};
+        << QStringList{"-l", "demo.lst", "-o", "build/demo.o", "demo.s"}
+        << QStringList{"-C", "@/clib/scenario.cfg", "-o", "demo.bin", "build/demo.o"};
     QTest::newRow("dots and blanks in the name")
-        << "my game.v2.c" << int(cmGame) << true << false << QStringList{"my game.v2.c"}
-        << QStringList{"my game.v2.s"}
-        << QStringList{"-C", "@/clib/game.cfg", "-m",           "my game.v2.map",
-                       "-o", "my game.v2.bin",  "my game.v2.o", "@/clib/game.lib"};
+        << "my game.v2.c" << int(cmGame) << true << false
+        << QStringList{"-O", "-o", "build/my game.v2.s", "my game.v2.c"}
+        << QStringList{"-o", "build/my game.v2.o", "build/my game.v2.s"}
+        << QStringList{"-C",
+                       "@/clib/game.cfg",
+                       "-m",
+                       "my game.v2.map",
+                       "-o",
+                       "my game.v2.bin",
+                       "build/my game.v2.o",
+                       "@/clib/game.lib"};
 }
 
 void TestCompileForm::argumentLists() {
@@ -293,6 +319,8 @@ void TestCompileForm::argumentLists() {
         QCOMPARE(calls[i].Folder, expected[i].Folder);
         QCOMPARE(calls[i].Arguments, expected[i].Arguments);
     }
+
+    QVERIFY(QFileInfo(box.Sources + QStringLiteral("/build")).isDir());
 
     // The plan the build followed, without running anything.
     const QList<TToolInvocation> plan =
@@ -438,6 +466,22 @@ void TestCompileForm::workingFolder() {
         folders.append(call.Folder);
     QCOMPARE(folders,
              (QStringList{box.Path(), box.Path(), box.Sources, box.Sources, other, other, other}));
+}
+
+// A file where the build folder belongs: no tool runs, the window says why.
+void TestCompileForm::buildFolderThatCannotBeMade() {
+    TToolbox box;
+    QVERIFY(box.Write(QStringLiteral("Sources/Game/build"), "mine"));
+    QVERIFY(box.Ok);
+    TCompileForm form;
+    form.SetWorkDir(box.Sources);
+    QVERIFY(!form.Build(QStringLiteral("a.c")));
+    QVERIFY(!form.Success);
+    QVERIFY(box.Calls().isEmpty());
+    QCOMPARE(
+        Lines(*form.Messages),
+        QStringList{QStringLiteral("Cannot create the folder \"%1/build\".").arg(box.Sources)});
+    QCOMPARE(box.Read(QStringLiteral("Sources/Game/build")), QByteArray("mine"));
 }
 
 void TestCompileForm::secondBuildWhileBuildingIsRefused() {
@@ -607,10 +651,13 @@ FEATURES {
     const bool built = form.Build(name);
     QVERIFY2(built, qPrintable(Lines(*form.Messages).join(u'\n') + FErrors.join(u'\n')));
     QCOMPARE(Lines(*form.Messages), SuccessLine);
-    for (const char *ext : {".o", ".lst", ".map"})
-        QVERIFY2(
-            QFile::exists(dir.FilePath(QStringLiteral("Sources/Game/hello") + QLatin1String(ext))),
-            ext);
+    for (const char *file : {"build/hello.o", "hello.lst", "hello.map"})
+        QVERIFY2(QFile::exists(dir.FilePath(QStringLiteral("Sources/Game/") + QLatin1String(file))),
+                 file);
+    // The source is the user's: a C build leaves an assembly source of the
+    // same name alone.
+    if (name.endsWith(QLatin1String(".c")))
+        QVERIFY(!QFile::exists(dir.FilePath(QStringLiteral("Sources/Game/hello.s"))));
     const QByteArray binary = dir.Read(QStringLiteral("Sources/Game/hello.bin"));
     QVERIFY(!binary.isEmpty());
     if (!start.isEmpty()) QCOMPARE(binary, start);

@@ -2,6 +2,7 @@
 // temporary workspace, with the real cc65 tools for the builds. The save
 // question and the save dialog are answered by the test.
 #include "BinaryViewForm.h"
+#include "Ca65Lexer.h"
 #include "CompileForm.h"
 #include "CurrentDirFixture.h"
 #include "EditorForm.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -150,7 +152,7 @@ private slots:
         QCOMPARE(F->TreeView->height(), F->centralWidget()->height());
         QCOMPARE(F->CodeEditor->width(), F->centralWidget()->width() - 192);
         QVERIFY(!F->CodeEditor->isEnabled());
-        QCOMPARE(F->CodeEditor->text(), QStringLiteral("CodeEditor"));
+        QCOMPARE(F->CodeEditor->text(), QString()); // no placeholder word
         QVERIFY(!F->CodeEditor->isModified());
         QCOMPARE(Commands(), QStringLiteral("000"));
         QVERIFY(QDir(QStringLiteral("Sources/Game")).exists());
@@ -163,6 +165,7 @@ private slots:
         const QStringList expected = {"&File",
                                       "&File/&New Program...",
                                       "&File/&New Program.../&C Program",
+                                      "&File/&New Program.../C Program with &Files",
                                       "&File/&New Program.../&Assembly Program",
                                       "&File/&Save",
                                       "&File/Save As...",
@@ -197,9 +200,11 @@ private slots:
         QVERIFY(FErrors.isEmpty());
         QVERIFY(QApplication::topLevelWidgets().contains(F.get()));
 
+        QVERIFY(F->NewCFilesMenu->isEnabled());
         F->ScenarioModeMenu->trigger();
         QVERIFY(QDir(QStringLiteral("Sources/Scenarios")).exists());
         QCOMPARE(F->SaveDialog->directory().absolutePath(), F->TreeRoot());
+        QVERIFY(!F->NewCFilesMenu->isEnabled()); // the example is game code
         QVERIFY(FErrors.isEmpty());
     }
 
@@ -257,58 +262,106 @@ private slots:
 
     void newProgram_data() {
         QTest::addColumn<bool>("scenario");
-        QTest::addColumn<bool>("assembly");
+        QTest::addColumn<QString>("kind"); // "c", "files" or "s"
         QTest::addColumn<QByteArray>("text");
         const QByteArray c = "#include <stdio.h>\n%1\nint main(){\n"
                              "    puts(\"Hello World from C!\");\n    return(0);\n}\n";
-        QTest::newRow("C, game") << false << false
+        QTest::newRow("C, game") << false << "c"
                                  << QByteArray(c).replace("%1", "#include \"sim.h\"\n");
         QTest::newRow("C, scenario")
-            << true << false << QByteArray(c).replace("%1", "#include \"scenario.h\"\n");
-        QTest::newRow("assembly, game") << false << true << QByteArray();
-        QTest::newRow("assembly, scenario") << true << true << QByteArray();
+            << true << "c" << QByteArray(c).replace("%1", "#include \"scenario.h\"\n");
+        QTest::newRow("C with files, game")
+            << false << "files" << Resource(QStringLiteral("TMPL_C_FILES"));
+        QTest::newRow("assembly, game") << false << "s" << Resource(QStringLiteral("TMPL_ASM"));
+        QTest::newRow("assembly, scenario") << true << "s" << Resource(QStringLiteral("TMPL_ASM"));
     }
     void newProgram() {
         QFETCH(bool, scenario);
-        QFETCH(bool, assembly);
+        QFETCH(QString, kind);
         QFETCH(QByteArray, text);
         if (scenario && !HasResource(QStringLiteral("SC_HEADER")))
             QSKIP("no scenario header resource");
+        QVERIFY(FDir->Write(QStringLiteral("Sources/Game/old.c"), kProgram));
         QVERIFY(Create());
+        F->OpenFile(InRoot(QStringLiteral("old.c")));
         if (scenario) F->ScenarioModeMenu->trigger();
-        (assembly ? F->NewAsmMenu : F->NewCMenu)->trigger();
+        const bool assembly = kind == QLatin1String("s");
+        (assembly                     ? F->NewAsmMenu
+         : kind == QLatin1String("c") ? F->NewCMenu
+                                      : F->NewCFilesMenu)
+            ->trigger();
 
         const QString shown = F->CodeEditor->text();
+        QCOMPARE(shown.toUtf8(), text);
         if (assembly) {
             const QStringList lines = shown.split(u'\n');
-            QCOMPARE(lines.size(), 27);
             QCOMPARE(lines[0], QStringLiteral("STROUT = $ffd4"));
-            QCOMPARE(lines[5], QStringLiteral("    .byte \"Hello World from Assembly!\", $0"));
-            QCOMPARE(lines[14], QStringLiteral("    lda #<hellomsg"));
-            QCOMPARE(lines[20], QStringLiteral(".segment \"STARTUP\""));
-            QCOMPARE(lines[26], QStringLiteral("brk"));
-            QCOMPARE(shown.toUtf8(), Resource(QStringLiteral("TMPL_ASM")));
-            QVERIFY(F->CodeEditor->lexer() == nullptr);
+            QCOMPARE(lines[6], QStringLiteral("    .byte \"Hello World from Assembly!\", $0"));
+            QCOMPARE(lines[23], QStringLiteral(".segment \"STARTUP\""));
+            QCOMPARE(lines.last(), QStringLiteral("brk"));
+            QVERIFY(F->CodeEditor->lexer() == F->AsmHighlighter);
             QCOMPARE(F->SaveDialog->defaultSuffix(), QStringLiteral("s"));
         } else {
-            QCOMPARE(shown.toUtf8(), text);
             QVERIFY(F->CodeEditor->lexer() == F->CHighlighter);
             QCOMPARE(F->SaveDialog->defaultSuffix(), QStringLiteral("c"));
         }
+        if (kind == QLatin1String("files")) QVERIFY(shown.contains(QStringLiteral("fopen(")));
         QVERIFY(F->CodeEditor->isEnabled());
         QVERIFY(!F->CodeEditor->isModified());
         QVERIFY(F->FileName().isEmpty());
-        QCOMPARE(F->windowTitle(), QStringLiteral("Code Editor"));
-        QCOMPARE(Commands(), QStringLiteral("000"));
-        // One face for the text and the margins, with or without the highlighter
-        // (without it all text has the default style).
-        QList<int> styles = {QsciScintillaBase::STYLE_LINENUMBER, QsciLexerCPP::Default};
-        if (!assembly) styles << QsciLexerCPP::Comment << QsciLexerCPP::Keyword;
+        // The caption no longer names the file shown before.
+        QCOMPARE(F->windowTitle(), assembly ? QStringLiteral("Code Editor - new assembly program")
+                                            : QStringLiteral("Code Editor - new C program"));
+        QCOMPARE(Commands(), QStringLiteral("111")); // Compile asks for a name
+        // One face for the text and the margins, with either highlighter.
+        QList<int> styles = {QsciScintillaBase::STYLE_LINENUMBER, 0};
+        if (assembly)
+            styles << csComment << csMnemonic << csDirective << csLabel << csNumber;
+        else
+            styles << QsciLexerCPP::Comment << QsciLexerCPP::Keyword;
         for (int style : styles)
             QCOMPARE(StyleFont(*F->CodeEditor, style), QStringLiteral("Courier New"));
         // 13 pixels on the screen: font and line height.
         QCOMPARE(QFontInfo(F->CodeEditor->font()).pixelSize(), 13);
         QVERIFY(F->CodeEditor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0) >= 13);
+    }
+
+    // The assembly highlighter colours what the file holds.
+    void assemblyIsHighlighted() {
+        const QByteArray source = "CHROUT = $FFD0 ; port\n"
+                                  "loop:   lda #'A'\n"
+                                  "        .byte \"hi\", %101\n";
+        QVERIFY(FDir->Write(QStringLiteral("Sources/Game/hi.s"), source));
+        QVERIFY(Create());
+        F->OpenFile(InRoot(QStringLiteral("hi.s")));
+        QVERIFY(F->CodeEditor->lexer() == F->AsmHighlighter);
+        F->CodeEditor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+        const auto styleAt = [this, &source](const char *Text) {
+            const int at = int(source.indexOf(Text));
+            return int(F->CodeEditor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at));
+        };
+        QCOMPARE(styleAt("CHROUT"), int(csLabel));
+        QCOMPARE(styleAt("$FFD0"), int(csNumber));
+        QCOMPARE(styleAt("; port"), int(csComment));
+        QCOMPARE(styleAt("loop:"), int(csLabel));
+        QCOMPARE(styleAt("lda"), int(csMnemonic));
+        QCOMPARE(styleAt("#"), int(csOperator));
+        QCOMPARE(styleAt("'A'"), int(csString));
+        QCOMPARE(styleAt(".byte"), int(csDirective));
+        QCOMPARE(styleAt("%101"), int(csNumber));
+        // Each part its own colour; comments grey as in C.
+        const TCa65Lexer &lexer = *F->AsmHighlighter;
+        QSet<QRgb> colours;
+        for (int style = 0; style < Ca65StyleCount; ++style)
+            colours.insert(lexer.color(style).rgb());
+        QCOMPARE(colours.size(), Ca65StyleCount - 1); // numbers and strings share green
+        QCOMPARE(lexer.color(csComment).saturation(), 0);
+        // Typing keeps the colours up to date.
+        F->CodeEditor->insertAt(QStringLiteral("; "), 1, 0);
+        F->CodeEditor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+        QCOMPARE(int(F->CodeEditor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                                  int(source.indexOf("lda")) + 2)),
+                 int(csComment));
     }
 
     void highlighterColours() {
@@ -329,15 +382,15 @@ private slots:
     void commandStates_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("commands");
-        QTest::newRow("new program") << QStringList{"new c"} << "000";
+        QTest::newRow("new program") << QStringList{"new c"} << "111";
         QTest::newRow("new, save as") << QStringList{"new c", "save as x.c"} << "111";
-        QTest::newRow("new, save as cancelled") << QStringList{"new s", "save as "} << "000";
+        QTest::newRow("new, save as cancelled") << QStringList{"new s", "save as "} << "111";
         QTest::newRow(".c then .h") << QStringList{"open prog.c", "open sim.h"} << "111";
         QTest::newRow(".cfg then .h") << QStringList{"open a.cfg", "open sim.h"} << "000";
         QTest::newRow(".s") << QStringList{"open p.s"} << "111";
         QTest::newRow(".c then .map") << QStringList{"open prog.c", "open a.map"} << "000";
         QTest::newRow(".h first") << QStringList{"open sim.h"} << "000";
-        QTest::newRow("new after open") << QStringList{"open prog.c", "new s"} << "000";
+        QTest::newRow("new after .cfg") << QStringList{"open a.cfg", "new s"} << "111";
         QTest::newRow("mode switch keeps")
             << QStringList{"open prog.c", "scenario", "game"} << "111";
         QTest::newRow("missing .c") << QStringList{"open gone.c"} << "111";
@@ -374,7 +427,7 @@ private slots:
         QVERIFY(F->CodeEditor->isEnabled() && !F->CodeEditor->isModified());
         QVERIFY(F->CodeEditor->lexer() == F->CHighlighter);
         F->OpenFile(InRoot(QStringLiteral("p.s")));
-        QVERIFY(F->CodeEditor->lexer() == nullptr);
+        QVERIFY(F->CodeEditor->lexer() == F->AsmHighlighter);
         QCOMPARE(F->windowTitle(), QStringLiteral("Code Editor - p.s"));
 
         // A file that cannot be read keeps the text, the file and the caption.
@@ -418,10 +471,11 @@ private slots:
         const struct {
             const char *Name;
             int Image, Selected;
-        } images[] = {{"sub", fiFolder, fiOpenFolder}, {"a.c", fiCSource, fiUnknown},
-                      {"b.h", fiHeader, fiUnknown},    {"c.s", fiAsmSource, fiUnknown},
-                      {"d.map", fiListing, fiUnknown}, {"e.cfg", fiConfig, fiUnknown},
-                      {"f.bin", fiBinary, fiUnknown},  {"g.lst", fiListing, fiUnknown}};
+        } images[] = {// a selected file keeps its picture
+                      {"sub", fiFolder, fiOpenFolder}, {"a.c", fiCSource, fiCSource},
+                      {"b.h", fiHeader, fiHeader},     {"c.s", fiAsmSource, fiAsmSource},
+                      {"d.map", fiListing, fiListing}, {"e.cfg", fiConfig, fiConfig},
+                      {"f.bin", fiBinary, fiBinary},   {"g.lst", fiListing, fiListing}};
         for (const auto &expected : images) {
             const QModelIndex node = Node(QLatin1String(expected.Name));
             QVERIFY2(node.isValid(), expected.Name);
@@ -627,18 +681,22 @@ private slots:
         QVERIFY(Create());
         if (scenario) F->ScenarioModeMenu->trigger();
         (assembly ? F->NewAsmMenu : F->NewCMenu)->trigger();
+        // An unsaved program: F9 and F5 ask for a name; cancelled, nothing is built.
         QVERIFY(MakeActive());
         Key(Qt::Key_F9);
         Key(Qt::Key_F5);
-        QVERIFY(FDialogs.isEmpty());
+        QCOMPARE(FDialogs.size(), 2);
         QVERIFY(FTests.isEmpty());
         QCOMPARE(FCompiler->Messages->count(), 0);
+        QVERIFY(F->FileName().isEmpty());
 
+        // Named in the dialog, the program is saved and built at once.
         const QString name = assembly ? QStringLiteral("hello.s") : QStringLiteral("hello.c");
         FSaveAs = name;
-        F->SaveAsMenu->trigger();
-        QVERIFY(MakeActive());
         Key(Qt::Key_F9);
+        QCOMPARE(FDialogs.size(), 3);
+        QCOMPARE(F->FileName(), InRoot(name));
+        QCOMPARE(F->windowTitle(), QStringLiteral("Code Editor - ") + name);
         QVERIFY2(FCompiler->Success, qPrintable(FCompiler->Messages->item(0)->text()));
         QCOMPARE(FCompiler->Mode, scenario ? cmScenario : cmGame);
         QCOMPARE(FCompiler->WorkDir, F->TreeRoot());
@@ -650,9 +708,37 @@ private slots:
         QVERIFY(QFile::remove(binary));
         QVERIFY(MakeActive()); // the build showed the compiler output window
         Key(Qt::Key_F5);
+        QCOMPARE(FDialogs.size(), 3); // named already
         QCOMPARE(FTests, QStringList{binary});
         QVERIFY(QFile::exists(binary));
         QVERIFY(FErrors.isEmpty());
+    }
+
+    // greet.s and greet.c side by side: building the C program leaves the
+    // assembly source as the user wrote it.
+    void compilingCKeepsTheAssemblySource() {
+        QVERIFY(Create());
+        F->NewAsmMenu->trigger();
+        FSaveAs = QStringLiteral("greet.s");
+        F->SaveAsMenu->trigger();
+        const QByteArray assembly = Read(InRoot(QStringLiteral("greet.s")));
+        QCOMPARE(assembly, Resource(QStringLiteral("TMPL_ASM")));
+        F->NewCMenu->trigger();
+        FSaveAs = QStringLiteral("greet.c");
+        QVERIFY(MakeActive());
+        Key(Qt::Key_F9);
+        QCOMPARE(F->FileName(), InRoot(QStringLiteral("greet.c")));
+        QVERIFY2(FCompiler->Success, qPrintable(FCompiler->Messages->item(0)->text()));
+        QCOMPARE(Read(InRoot(QStringLiteral("greet.s"))), assembly);
+        QVERIFY(Read(InRoot(QStringLiteral("build/greet.s"))).contains("_main"));
+        QVERIFY(QFile::exists(InRoot(QStringLiteral("greet.bin"))));
+        // And the other way round: the assembly build keeps the C source.
+        const QByteArray c = Read(InRoot(QStringLiteral("greet.c")));
+        F->OpenFile(InRoot(QStringLiteral("greet.s")));
+        F->CompileMenu->trigger();
+        QVERIFY(FCompiler->Success);
+        QCOMPARE(Read(InRoot(QStringLiteral("greet.c"))), c);
+        QCOMPARE(Read(InRoot(QStringLiteral("greet.s"))), assembly);
     }
 
     void buildOptions() {

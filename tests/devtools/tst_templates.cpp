@@ -42,7 +42,7 @@ private slots:
                            << "Hello World from C!\n";
         QTest::newRow("assembly") << "hello.s"
                                   << "TMPL_ASM"
-                                  << "Hello World from Assembly!";
+                                  << "Hello World from Assembly!\n"; // its own line
     }
     void templatesBuildAndRun() {
         QFETCH(QString, name);

@@ -120,6 +120,14 @@ void TstKernel::commands_data() {
                     {"GO $3000", "G"},
                     {"GO 12288", "G"},
                     {"PEEK $3000", "3000: A9\n"}};
+    // The last byte of RAM holds an RTS; above it only ports and vectors.
+    QTest::newRow("GO refuses where nothing can run")
+        << Exchange{{"GO $FFFF", "Not RAM: $FFFF (ports and vectors from $FF00).\n"},
+                    {"GO 0xFF00", "Not RAM: $FF00 (ports and vectors from $FF00).\n"},
+                    {"GO $4000", "Nothing to run at $4000 (the byte there is 0).\n"},
+                    {"POKE $FEFF $60", ""},
+                    {"GO $FEFF", ""},
+                    {"PEEK $4000", "4000: 00\n"}};
     QTest::newRow("unknown command")
         << Exchange{{"FROB 1 2", "Unknown command: FROB. Type HELP.\n"},
                     {"peeks", "Unknown command: peeks. Type HELP.\n"},

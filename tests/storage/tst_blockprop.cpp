@@ -18,6 +18,7 @@ private slots:
     void indexToType_data();
     void indexToType();
     void loadFromHeader();
+    void smallCFFA1File();
     void saveToHeader_data();
     void saveToHeader();
     void visibility_data();
@@ -32,7 +33,7 @@ void TestBlockProp::typeToIndex_data() {
     QTest::newRow("bootable") << 26 << 3;
     QTest::newRow("program") << 27 << 4;
     QTest::newRow("scenario") << 28 << 5;
-    QTest::newRow("basic") << 250 << 8;
+    QTest::newRow("CFFA1 file") << 250 << 8;
     QTest::newRow("unknown 255") << 255 << 1;
     QTest::newRow("unnamed 7") << 7 << 1;
 }
@@ -54,7 +55,7 @@ void TestBlockProp::indexToType_data() {
     QTest::newRow("6502 Scenario") << 5 << 28;
     QTest::newRow("6502 Binary") << 6 << 255;
     QTest::newRow("6502 Text") << 7 << 255;
-    QTest::newRow("6502 BASIC") << 8 << 250;
+    QTest::newRow("CFFA1 File") << 8 << 250;
     QTest::newRow("no selection") << -1 << 255;
 }
 
@@ -84,6 +85,7 @@ void TestBlockProp::loadFromHeader() {
     QCOMPARE(form.AppType->text(), QStringLiteral("Vantrel Compiler"));
     QCOMPARE(form.BlockType->currentText(), QStringLiteral("Bootable 6502"));
     QCOMPARE(form.DataSize->value(), 300);
+    QCOMPARE(form.DataSize->text(), QStringLiteral("300 of 1024 bytes"));
     QCOMPARE(form.DataSize->toolTip(), QStringLiteral("300 bytes"));
     QVERIFY(form.Bootable->isChecked());
 
@@ -96,8 +98,30 @@ void TestBlockProp::loadFromHeader() {
     QCOMPARE(form.AppType->text(), QStringLiteral("$C8"));
     QCOMPARE(form.BlockType->currentText(), QStringLiteral("Unknown"));
     QCOMPARE(form.DataSize->value(), 1024);
+    QCOMPARE(form.DataSize->text(), QStringLiteral("5000 of 1024 bytes"));
     QCOMPARE(form.DataSize->toolTip(), QStringLiteral("5000 bytes"));
     QVERIFY(!form.Bootable->isChecked());
+}
+
+// The note the storage scenario saves: 17 bytes written by the CFFA1 device.
+void TestBlockProp::smallCFFA1File() {
+    TBlockPropForm form;
+    form.DataSize->setMaximum(4096);
+    TBlockHeader rec;
+    rec.Title = QStringLiteral("NOTE.TXT");
+    rec.BlockType = btBasic;
+    rec.AppType = atCFFA1;
+    rec.DataSize = 17;
+    form.LoadFromHeader(rec);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.AppType->text(), QStringLiteral("CFFA1 Device"));
+    QCOMPARE(form.BlockType->currentText(), QStringLiteral("CFFA1 File"));
+    QVERIFY(form.DataSize->isTextVisible());
+    QCOMPARE(form.DataSize->text(), QStringLiteral("17 of 4096 bytes"));
+    // The number fits the bar: it is drawn whole.
+    QVERIFY(form.DataSize->fontMetrics().horizontalAdvance(form.DataSize->text()) <
+            form.DataSize->width());
 }
 
 void TestBlockProp::saveToHeader_data() {
@@ -111,7 +135,7 @@ void TestBlockProp::saveToHeader_data() {
     QTest::newRow("6502 Binary") << 26 << 6 << false << 255;
     QTest::newRow("6502 Text") << 27 << 7 << false << 255;
     QTest::newRow("tick wins over list") << 0 << 8 << true << 26;
-    QTest::newRow("free to basic") << 0 << 8 << false << 250;
+    QTest::newRow("free to CFFA1 file") << 0 << 8 << false << 250;
     QTest::newRow("unnamed code saved as 255") << 7 << -2 << false << 255;
 }
 
@@ -150,7 +174,7 @@ void TestBlockProp::visibility_data() {
     QTest::newRow("program") << 27 << true;
     QTest::newRow("scenario") << 28 << true;
     QTest::newRow("free") << 0 << false;
-    QTest::newRow("basic") << 250 << false;
+    QTest::newRow("CFFA1 file") << 250 << false;
     QTest::newRow("unknown") << 255 << false;
 }
 

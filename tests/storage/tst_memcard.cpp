@@ -298,7 +298,7 @@ void TstMemCard::displayNames_data() {
     QTest::newRow("bt 26") << true << 26 << "Bootable 6502";
     QTest::newRow("bt 27") << true << 27 << "6502 Program";
     QTest::newRow("bt 28") << true << 28 << "6502 Scenario";
-    QTest::newRow("bt 250") << true << 250 << "6502 BASIC";
+    QTest::newRow("bt 250") << true << 250 << "CFFA1 File";
     QTest::newRow("bt 255") << true << 255 << "Unknown";
     QTest::newRow("at 66") << false << 66 << "Vantrel";
     QTest::newRow("at 81") << false << 81 << "Cardwright";

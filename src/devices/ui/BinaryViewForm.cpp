@@ -20,7 +20,8 @@ TBinaryViewForm::TBinaryViewForm(QWidget *parent)
     : QWidget(parent, Qt::Window), HexViewer(new THexView(this)) { // viewer owned by the window
     setObjectName(QStringLiteral("BinaryViewForm"));
     HexViewer->setObjectName(QStringLiteral("HexViewer"));
-    resize(566, 411);
+    // Wide enough for a whole row: addresses, bytes and the characters.
+    resize(qMax(566, HexViewer->sizeHint().width()), 411);
     HexViewer->setGeometry(rect());
 }
 

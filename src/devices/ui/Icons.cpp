@@ -218,17 +218,32 @@ void DrawBinary(QPainter &P) {
     Gear(P, {8, 8}, 7.6, 5.4, 10, QColor(120, 128, 144));
 }
 
-void DrawMemCard(QPainter &P) {
-    const QColor dark(24, 32, 56);
-    P.fillRect(QRectF(1, 2, 14, 12), QColor(44, 56, 92));
-    P.setPen(QPen(dark, 1.0));
+// A card body with its label and contacts; the label is left empty.
+void CardBody(QPainter &P, const QColor &Body, const QColor &Edge, const QColor &Label) {
+    P.fillRect(QRectF(1, 2, 14, 12), Body);
+    P.setPen(QPen(Edge, 1.0));
     P.setBrush(Qt::NoBrush);
     P.drawRect(QRectF(1.5, 2.5, 13, 11));
-    P.fillRect(QRectF(3, 5, 10, 6), QColor(236, 184, 48)); // label
-    P.fillRect(QRectF(4, 7, 6, 1), dark);
-    P.fillRect(QRectF(4, 9, 4, 1), dark);
+    P.fillRect(QRectF(3, 5, 10, 6), Label);
     for (int x = 3; x < 14; x += 2) // contacts along the edge
         P.fillRect(QRectF(x, 12, 1, 1), QColor(200, 204, 212));
+}
+
+void DrawMemCard(QPainter &P) {
+    const QColor dark(24, 32, 56);
+    CardBody(P, QColor(44, 56, 92), dark, QColor(236, 184, 48));
+    P.fillRect(QRectF(4, 7, 6, 1), dark);
+    P.fillRect(QRectF(4, 9, 4, 1), dark);
+}
+
+void DrawScenarioCard(QPainter &P) {
+    const QColor dark(48, 20, 80);
+    CardBody(P, QColor(112, 64, 168), dark, QColor(244, 236, 252));
+    P.setRenderHint(QPainter::Antialiasing);
+    P.setPen(Qt::NoPen);
+    P.setBrush(QColor(30, 120, 30));
+    P.drawPolygon(QPolygonF({{6, 5.5}, {11, 8}, {6, 10.5}})); // play
+    P.setRenderHint(QPainter::Antialiasing, false);
 }
 
 // Block pictures of the card explorer, drawn at 32 x 32.
@@ -304,9 +319,10 @@ QPixmap Render(TDraw Draw, int Size) {
     return pixmap;
 }
 
+// The machine (nullptr) is the program's icon.
 constexpr TDraw kFileImages[FileImageCount] = {
     DrawFolder,  DrawUnknown, DrawHeader, DrawCSource, DrawAsmSource, DrawOpenFolder,
-    DrawListing, DrawConfig,  DrawBinary, DrawMemCard, nullptr}; // the machine is the app icon
+    DrawListing, DrawConfig,  DrawBinary, DrawMemCard, nullptr,       DrawScenarioCard};
 
 QIcon MakeIcon(TDraw Draw) {
     QIcon icon;

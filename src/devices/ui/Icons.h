@@ -23,6 +23,7 @@ enum TFileImage : int {
     fiBinary,     // gear
     fiMemCard,    // memory card
     fiMachine,    // machine box
+    fiScenario,   // scenario card: a memory card with a play mark
     FileImageCount
 };
 

@@ -1,5 +1,6 @@
 // The CPU monitor: a small tool window listing the main CPU component's
-// properties, editable and refreshed while the machine runs.
+// properties, editable and refreshed while the machine runs. Registers show
+// in hexadecimal, the flags by name; the core binding cannot be edited.
 #pragma once
 
 #include <QWidget>
@@ -20,5 +21,7 @@ public:
     TPropertyGrid *CPUMonitor() const { return FCPUMonitor; }
 
 private:
+    void FitToRows();
+
     TPropertyGrid *FCPUMonitor;
 };

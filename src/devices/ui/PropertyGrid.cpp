@@ -14,7 +14,8 @@
 
 namespace {
 
-const QColor kValueColor(128, 0, 0); // maroon
+const QColor kValueColor(128, 0, 0);     // maroon
+const QColor kReadOnlyColor(96, 96, 96); // a value that cannot be edited
 
 constexpr int kRowRole = Qt::UserRole;
 
@@ -74,6 +75,28 @@ std::optional<bool> ParseBool(const QString &Text) {
     if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
     if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
     return std::nullopt;
+}
+
+// A typed number of a hexadecimal row: bare digits are hexadecimal too.
+QString AsHexInput(const QString &Text) {
+    const QString s = Text.trimmed();
+    if (s.isEmpty() || s.startsWith(u'$') || s.startsWith(u'-') || s.startsWith(u'+') ||
+        s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return Text;
+    return u'$' + s;
+}
+
+QString HexText(quint64 Value, int Digits) {
+    return u'$' + QStringLiteral("%1").arg(Value, Digits, 16, QLatin1Char('0')).toUpper();
+}
+
+int BitIndex(int Mask) {
+    int bit = 0;
+    while (Mask > 1) {
+        Mask >>= 1;
+        ++bit;
+    }
+    return bit;
 }
 
 QString BoolText(bool Value) {
@@ -168,6 +191,10 @@ TPropertyGrid::TPropertyGrid(QWidget *parent) : QTreeWidget(parent) {
     setItemDelegate(new TValueDelegate(this));
 }
 
+void TPropertyGrid::SetRowStyle(const QString &Property, const TRowStyle &Style) {
+    FStyles.insert(Property, Style);
+}
+
 void TPropertyGrid::SetInspected(QObject *Object) {
     if (FDestroyed) disconnect(FDestroyed);
     FDestroyed = {};
@@ -185,6 +212,7 @@ void TPropertyGrid::SetInspected(QObject *Object) {
         if (!prop.isReadable()) continue;
         TRow row;
         row.Prop = prop;
+        row.Style = FStyles.value(QString::fromLatin1(prop.name()));
         const int type = prop.metaType().id();
         if (prop.isFlagType())
             row.Kind = TKind::Flags;
@@ -207,7 +235,10 @@ void TPropertyGrid::SetInspected(QObject *Object) {
             bit.Prop = prop;
             bit.Parent = parent;
             bit.Mask = flags.value(k);
-            AddRow(bit, QString::fromLatin1(flags.key(k)), FRows[parent].Item);
+            bit.Style = row.Style;
+            const QString name = row.Style.FlagNames.value(BitIndex(bit.Mask));
+            AddRow(bit, name.isEmpty() ? QString::fromLatin1(flags.key(k)) : name,
+                   FRows[parent].Item);
         }
     }
     // A component's Tag: kept as a dynamic property when the class has none.
@@ -222,11 +253,16 @@ void TPropertyGrid::SetInspected(QObject *Object) {
 void TPropertyGrid::AddRow(TRow Row, const QString &Name, QTreeWidgetItem *Parent) {
     auto *item = Parent ? new QTreeWidgetItem(Parent) : new QTreeWidgetItem(this);
     item->setText(0, Name);
-    item->setForeground(1, kValueColor);
     item->setData(0, kRowRole, int(FRows.size()));
+    if (!Row.Style.ToolTip.isEmpty()) {
+        item->setToolTip(0, Row.Style.ToolTip);
+        item->setToolTip(1, Row.Style.ToolTip);
+    }
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const bool editable =
-        Row.Kind == TKind::Tag || (Row.Kind != TKind::Flags && Row.Prop.isWritable());
+        !Row.Style.ReadOnly &&
+        (Row.Kind == TKind::Tag || (Row.Kind != TKind::Flags && Row.Prop.isWritable()));
+    item->setForeground(1, editable || Row.Kind == TKind::Flags ? kValueColor : kReadOnlyColor);
     if (editable) flags |= Qt::ItemIsEditable;
     item->setFlags(flags);
     Row.Item = item;
@@ -288,8 +324,11 @@ void TPropertyGrid::ShowValue(int Index, const QVariant &Value, QTreeWidgetItem 
     switch (row.Kind) {
     case TKind::Integer:
     case TKind::Tag:
-        put(row.Item, IsUnsigned(Value.metaType().id()) ? QString::number(Value.toULongLong())
-                                                        : QString::number(Value.toLongLong()));
+        if (row.Style.HexDigits > 0 && Value.toLongLong() >= 0)
+            put(row.Item, HexText(Value.toULongLong(), row.Style.HexDigits));
+        else
+            put(row.Item, IsUnsigned(Value.metaType().id()) ? QString::number(Value.toULongLong())
+                                                            : QString::number(Value.toLongLong()));
         break;
     case TKind::Boolean: put(row.Item, BoolText(Value.toBool())); break;
     case TKind::Enumeration: {
@@ -299,13 +338,23 @@ void TPropertyGrid::ShowValue(int Index, const QVariant &Value, QTreeWidgetItem 
     }
     case TKind::Flags: {
         const qint64 bits = Value.toLongLong();
+        const QString &letters = row.Style.FlagLetters;
         QStringList set;
         for (int i = Index + 1; i < int(FRows.size()) && FRows[i].Parent == Index; ++i) {
             const bool on = (bits & FRows[i].Mask) == FRows[i].Mask;
-            if (on) set << FRows[i].Item->text(0);
+            if (on) {
+                const int bit = BitIndex(FRows[i].Mask);
+                if (letters.isEmpty())
+                    set << FRows[i].Item->text(0);
+                else if (bit < letters.size() && !letters[bit].isSpace())
+                    set.prepend(letters[bit]); // the highest bit first, as P is written
+            }
             put(FRows[i].Item, BoolText(on));
         }
-        put(row.Item, u'[' + set.join(u',') + u']');
+        const QString list = u'[' + set.join(u',') + u']';
+        put(row.Item, row.Style.HexDigits > 0
+                          ? HexText(quint64(bits), row.Style.HexDigits) + u' ' + list
+                          : list);
         break;
     }
     case TKind::FlagBit: break;
@@ -337,12 +386,15 @@ void TPropertyGrid::CommitText(const TRow &Target, const QString &Text) {
     switch (row.Kind) {
     case TKind::Integer: {
         const QMetaType type = row.Prop.metaType();
-        value = ToType(ParseInteger(Text, *IntegerRange(type.id())), type);
+        const QString text = row.Style.HexDigits > 0 ? AsHexInput(Text) : Text;
+        value = ToType(ParseInteger(text, *IntegerRange(type.id())), type);
         break;
     }
-    case TKind::Tag:
-        value = ToType(ParseInteger(Text, RangeOf<int>()), QMetaType::fromType<int>());
+    case TKind::Tag: {
+        const QString text = row.Style.HexDigits > 0 ? AsHexInput(Text) : Text;
+        value = ToType(ParseInteger(text, RangeOf<int>()), QMetaType::fromType<int>());
         break;
+    }
     case TKind::Boolean:
         if (const auto b = ParseBool(Text)) value = QVariant(*b);
         break;

@@ -2,6 +2,7 @@
 // meta-object, with in-place editing written back through setProperty.
 #pragma once
 
+#include <QHash>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QTreeWidget>
@@ -14,6 +15,21 @@ class TPropertyGrid : public QTreeWidget {
 
 public:
     explicit TPropertyGrid(QWidget *parent = nullptr);
+
+    // How one property is shown and edited.
+    struct TRowStyle {
+        // Above 0: the value is shown as "$" and this many hexadecimal digits,
+        // and a number typed without "$" or "0x" is read as hexadecimal too.
+        int HexDigits = 0;
+        bool ReadOnly = false; // shown (in grey), never edited
+        QString ToolTip;
+        // Flags: the shown name of each bit, bit 0 first, and its letter in
+        // the value's summary (a blank leaves the bit out). Empty: the keys.
+        QStringList FlagNames;
+        QString FlagLetters;
+    };
+    // Takes effect at the next SetInspected.
+    void SetRowStyle(const QString &Property, const TRowStyle &Style);
 
     // Rebuilds the rows for Object (nullptr empties the grid).
     void SetInspected(QObject *Object);
@@ -41,6 +57,7 @@ private:
         int Parent = -1;    // flag children: index of the flags row
         int Mask = 0;       // flag children: the flag's bits
         QVariant Last;      // value shown (top-level rows)
+        TRowStyle Style;    // flag children: their flags row's
     };
 
     const TRow *RowOf(QTreeWidgetItem *Item) const;
@@ -58,6 +75,7 @@ private:
     void StartEdit(QTreeWidgetItem *Item);
     void Update(bool KeepEditedRow);
 
+    QHash<QString, TRowStyle> FStyles;
     QPointer<QObject> FObject;
     QMetaObject::Connection FDestroyed;
     std::vector<TRow> FRows;

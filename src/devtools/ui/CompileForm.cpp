@@ -71,6 +71,13 @@ bool TCompileForm::Build(const QString &Name) {
     SourceKind = kind;
     show();
 
+    const QDir work(WorkDir.isEmpty() ? QDir::currentPath() : WorkDir);
+    if (!work.mkpath(QLatin1String(BuildFolder))) {
+        Messages->addItem(QStringLiteral("Cannot create the folder \"%1\".")
+                              .arg(work.filePath(QLatin1String(BuildFolder))));
+        return false;
+    }
+
     for (const TToolInvocation &run : runs) {
         QProcess &process = ProcessFor(run.Tool);
         process.setProgram(run.Program);

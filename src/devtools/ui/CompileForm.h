@@ -33,8 +33,9 @@ public:
 
     // Makes Folder the working folder of the three tools.
     void SetWorkDir(const QString &Folder);
-    // Builds Name (a file in the working folder) into a ".bin" file. Returns
-    // Success. Refused (false, nothing changes) while a build is running.
+    // Builds Name (a file in the working folder) into a ".bin" file; the
+    // intermediate files go to the BuildFolder there, made when missing.
+    // Returns Success. Refused (false, nothing changes) while a build is running.
     bool Build(const QString &Name);
     bool IsBuilding() const { return FBuilding; }
 

@@ -3,6 +3,7 @@
 #include "AboutForm.h"
 #include "AtomicFile.h"
 #include "BinaryViewForm.h"
+#include "Ca65Lexer.h"
 #include "CompileForm.h"
 #include "ErrorBox.h"
 #include "Icons.h"
@@ -58,8 +59,8 @@ int TreeImageIndex(const QString &Name, bool Folder) {
     return -1;
 }
 
-int TreeSelectedImageIndex(bool Folder) {
-    return Folder ? fiOpenFolder : fiUnknown;
+int TreeSelectedImageIndex(const QString &Name, bool Folder) {
+    return Folder ? fiOpenFolder : TreeImageIndex(Name, false);
 }
 
 // TSourceTreeModel ------------------------------------------------------------
@@ -136,11 +137,11 @@ QVariant TSourceTreeModel::data(const QModelIndex &Index, int Role) const {
         break;
     case Qt::ToolTipRole: return FFiles->filePath(source);
     case ImageIndexRole: return TreeImageIndex(FFiles->fileName(source), folder);
-    case SelectedImageIndexRole: return TreeSelectedImageIndex(folder);
+    case SelectedImageIndexRole: return TreeSelectedImageIndex(FFiles->fileName(source), folder);
     case Qt::DecorationRole:
         if (Index.column() != 0) break;
         return NodeIcon(TreeImageIndex(FFiles->fileName(source), folder),
-                        TreeSelectedImageIndex(folder));
+                        TreeSelectedImageIndex(FFiles->fileName(source), folder));
     default: break;
     }
     return QSortFilterProxyModel::data(Index, Role);
@@ -151,7 +152,7 @@ QVariant TSourceTreeModel::data(const QModelIndex &Index, int Role) const {
 TEditorForm::TEditorForm(QWidget *parent)
     : QMainWindow(parent), TreeView(new QTreeView), TreeModel(new TSourceTreeModel(this)),
       CodeEditor(new QsciScintilla), CHighlighter(new QsciLexerCPP(this)),
-      SaveDialog(new QFileDialog(this)) {
+      AsmHighlighter(new TCa65Lexer(this)), SaveDialog(new QFileDialog(this)) {
     setObjectName(QStringLiteral("EditorForm"));
     setWindowTitle(kCaption);
     resize(1000, 640);
@@ -230,6 +231,8 @@ void TEditorForm::SetUpEditor() {
     CHighlighter->setColor(purple, QsciLexerCPP::Operator);
     CHighlighter->setColor(red, QsciLexerCPP::UnclosedString);
     CHighlighter->setPaper(QColor(255, 255, 255), QsciLexerCPP::UnclosedString);
+    AsmHighlighter->setDefaultFont(FEditorFont);
+    AsmHighlighter->setFont(FEditorFont, -1);
 
     // Gutter: marks, line numbers, change bars, a separator and folding.
     constexpr int changeMask = (1 << ChangedMarker) | (1 << SavedMarker);
@@ -258,7 +261,7 @@ void TEditorForm::SetUpEditor() {
             [this](int position, int type, const char *, int length, int linesAdded, int, int, int,
                    int, int) { TextModified(position, type, length, linesAdded); });
 
-    CodeEditor->setText(QStringLiteral("CodeEditor"));
+    // Empty and disabled until a program is opened or created.
     CodeEditor->setModified(false);
     CodeEditor->markerDeleteAll();
     CodeEditor->setEnabled(false);
@@ -268,6 +271,8 @@ void TEditorForm::BuildMenus() {
     FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     NewProgramMenu = FileMenu->addMenu(FileIcon(fiUnknown), QStringLiteral("&New Program..."));
     NewCMenu = NewProgramMenu->addAction(FileIcon(fiCSource), QStringLiteral("&C Program"));
+    NewCFilesMenu =
+        NewProgramMenu->addAction(FileIcon(fiCSource), QStringLiteral("C Program with &Files"));
     NewAsmMenu =
         NewProgramMenu->addAction(FileIcon(fiAsmSource), QStringLiteral("&Assembly Program"));
     SaveMenu = FileMenu->addAction(QStringLiteral("&Save"));
@@ -276,6 +281,7 @@ void TEditorForm::BuildMenus() {
     CloseMenu = FileMenu->addAction(QStringLiteral("&Close"));
     SaveMenu->setEnabled(false);
     connect(NewCMenu, &QAction::triggered, this, &TEditorForm::NewCMenuClick);
+    connect(NewCFilesMenu, &QAction::triggered, this, &TEditorForm::NewCFilesMenuClick);
     connect(NewAsmMenu, &QAction::triggered, this, &TEditorForm::NewAsmMenuClick);
     connect(SaveMenu, &QAction::triggered, this, &TEditorForm::SaveMenuClick);
     connect(SaveAsMenu, &QAction::triggered, this, &TEditorForm::SaveAsMenuClick);
@@ -334,6 +340,7 @@ void TEditorForm::RefreshTree() {
 
 void TEditorForm::SetMode(TCodeMode Mode) {
     FMode = Mode;
+    NewCFilesMenu->setEnabled(Mode == cmGame); // scenario code has no card files
     SetTreeRoot(FSourceRoot +
                 (Mode == cmGame ? QStringLiteral("Game") : QStringLiteral("Scenarios")));
 }
@@ -377,25 +384,34 @@ void TEditorForm::EnableFileCommands(bool Enabled) {
 
 // Text ---------------------------------------------------------------------------
 
-void TEditorForm::SetHighlighter(bool C) {
-    CodeEditor->setLexer(C ? CHighlighter : nullptr);
+void TEditorForm::SetHighlighter(THighlighter Highlighter) {
+    switch (Highlighter) {
+    case hlC: CodeEditor->setLexer(CHighlighter); break;
+    case hlAsm: CodeEditor->setLexer(AsmHighlighter); break;
+    case hlNone:
+        CodeEditor->setLexer(nullptr);
+        CodeEditor->setFont(FEditorFont); // the plain text keeps the editor's face
+        break;
+    }
     CodeEditor->setMarginsFont(FEditorFont);
     UpdateLineNumberWidth();
 }
 
-void TEditorForm::ShowTemplate(const QByteArray &Text) {
+void TEditorForm::ShowTemplate(const QByteArray &Text, const QString &Suffix, const QString &Kind) {
+    FFileName.clear();
+    SaveDialog->setDefaultSuffix(Suffix);
     CodeEditor->setText(QString::fromUtf8(Text));
     CodeEditor->setModified(false);
     CodeEditor->markerDeleteAll(ChangedMarker);
     CodeEditor->markerDeleteAll(SavedMarker);
     CodeEditor->setEnabled(true);
+    // Compile and Test ask for a name first (see Compile).
+    EnableFileCommands(true);
+    setWindowTitle(kCaption + QStringLiteral(" - new ") + Kind);
 }
 
 void TEditorForm::NewCMenuClick() {
-    FFileName.clear();
-    SaveDialog->setDefaultSuffix(QStringLiteral("c"));
-    SetHighlighter(true);
-    EnableFileCommands(false);
+    SetHighlighter(hlC);
     QByteArray text = Resource(QStringLiteral("TMPL_C"));
     const QByteArray include = FMode == cmGame ? QByteArrayLiteral("#include \"sim.h\"\n")
                                                : QByteArrayLiteral("#include \"scenario.h\"\n");
@@ -404,15 +420,20 @@ void TEditorForm::NewCMenuClick() {
         text.append('\n').append(include);
     else
         text.insert(firstLineEnd + 1, include);
-    ShowTemplate(text);
+    ShowTemplate(text, QStringLiteral("c"), QStringLiteral("C program"));
+}
+
+void TEditorForm::NewCFilesMenuClick() {
+    if (FMode != cmGame) return;
+    SetHighlighter(hlC);
+    ShowTemplate(Resource(QStringLiteral("TMPL_C_FILES")), QStringLiteral("c"),
+                 QStringLiteral("C program"));
 }
 
 void TEditorForm::NewAsmMenuClick() {
-    FFileName.clear();
-    SaveDialog->setDefaultSuffix(QStringLiteral("s"));
-    SetHighlighter(false);
-    EnableFileCommands(false);
-    ShowTemplate(Resource(QStringLiteral("TMPL_ASM")));
+    SetHighlighter(hlAsm);
+    ShowTemplate(Resource(QStringLiteral("TMPL_ASM")), QStringLiteral("s"),
+                 QStringLiteral("assembly program"));
 }
 
 void TEditorForm::TreeViewDblClick(const QModelIndex &Index) {
@@ -433,13 +454,16 @@ void TEditorForm::OpenFile(const QString &Path) {
     }
     if (CodeEditor->isModified()) AskSaveModified();
     if (Path.endsWith(QLatin1String(".c"))) {
-        SetHighlighter(true);
+        SetHighlighter(hlC);
         EnableFileCommands(true);
     } else if (Path.endsWith(QLatin1String(".h"))) {
-        SetHighlighter(true);
+        SetHighlighter(hlC);
+    } else if (Path.endsWith(QLatin1String(".s"))) {
+        SetHighlighter(hlAsm);
+        EnableFileCommands(true);
     } else {
-        SetHighlighter(false);
-        EnableFileCommands(Path.endsWith(QLatin1String(".s")));
+        SetHighlighter(hlNone);
+        EnableFileCommands(false);
     }
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -521,8 +545,9 @@ void TEditorForm::AskSaveModified() {
 
 // Building -------------------------------------------------------------------------
 
-// Saves, then builds the file of the same name in the tree root. True when the
-// build succeeded.
+// Saves, then builds the file of the same name in the tree root. A new
+// program is named first (Save As); cancelling that builds nothing. True when
+// the build succeeded.
 bool TEditorForm::Compile() {
     if (FFileName.isEmpty()) {
         if (!SaveAsMenuClick()) return false;

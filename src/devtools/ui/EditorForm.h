@@ -23,13 +23,14 @@ class QMenu;
 class QTreeView;
 class QsciLexerCPP;
 class QsciScintilla;
+class TCa65Lexer;
 class TCompileForm;
 
 // The tree image of a node: a folder fiFolder, a file by its ending; -1 for a
 // file of any other kind, which the tree does not list.
 int TreeImageIndex(const QString &Name, bool Folder);
-// The image of a selected node: fiOpenFolder for a folder, fiUnknown otherwise.
-int TreeSelectedImageIndex(bool Folder);
+// The image of a selected node: fiOpenFolder for a folder, a file keeps its own.
+int TreeSelectedImageIndex(const QString &Name, bool Folder);
 
 // The folder tree: one top node, labelled with the root path as given, holding
 // the folders and the listed files below it. The icons change when selected.
@@ -87,9 +88,11 @@ public:
     TSourceTreeModel *TreeModel;
     QsciScintilla *CodeEditor;
     QsciLexerCPP *CHighlighter;
+    TCa65Lexer *AsmHighlighter;
     QFileDialog *SaveDialog;
     QMenu *FileMenu, *NewProgramMenu, *CodeMenu, *ModeMenu, *HelpMenu;
-    QAction *NewCMenu, *NewAsmMenu, *SaveMenu, *SaveAsMenu, *CardExplorerMenu, *CloseMenu;
+    QAction *NewCMenu, *NewCFilesMenu, *NewAsmMenu, *SaveMenu, *SaveAsMenu, *CardExplorerMenu,
+        *CloseMenu;
     QAction *GameModeMenu, *ScenarioModeMenu, *MapFileMenu, *ListFileMenu, *OwnCardMenu,
         *CompileMenu, *TestMenu;
     QAction *Help6502Menu, *HelpCMenu, *AboutMenu;
@@ -112,6 +115,7 @@ public:
 
     // Menu and tree handlers.
     void NewCMenuClick();
+    void NewCFilesMenuClick(); // the example with files on the card (game code)
     void NewAsmMenuClick();
     void SaveMenuClick();
     bool SaveAsMenuClick(); // true when the text was written to a chosen file
@@ -140,8 +144,10 @@ private:
     void SetUpEditor();
     void SetMode(TCodeMode Mode);
     void SetTreeRoot(const QString &Root);
-    void SetHighlighter(bool C);
-    void ShowTemplate(const QByteArray &Text);
+    enum THighlighter { hlNone, hlC, hlAsm };
+    void SetHighlighter(THighlighter Highlighter);
+    // A new program: the template's text, no file yet, the commands on.
+    void ShowTemplate(const QByteArray &Text, const QString &Suffix, const QString &Kind);
     bool Compile();
     bool WriteText(const QString &Path);
     void WriteHeaderOnce(const QString &Name, const QString &Resource);

@@ -1,109 +1,88 @@
 #include "ScenarioChooser.h"
 
+#include "Icons.h"
+#include "ScenarioInfo.h"
+
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QHeaderView>
+#include <QFontMetrics>
 #include <QIdentityProxyModel>
-#include <QPainter>
-#include <QPixmap>
+#include <QItemSelectionModel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 
-const QColor kInk(64, 64, 64);
-
-// The image of a node is the same when it is selected.
-QIcon SameWhenSelected(const QIcon &Icon) {
-    QIcon result;
-    const QList<QSize> sizes = Icon.availableSizes();
-    for (const QSize &size : sizes.isEmpty() ? QList<QSize>{QSize(16, 16)} : sizes) {
-        const QPixmap pixmap = Icon.pixmap(size);
-        result.addPixmap(pixmap, QIcon::Normal);
-        result.addPixmap(pixmap, QIcon::Selected);
-    }
-    return result;
-}
-
-QPixmap Canvas() {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
-
-// A closed folder.
-QIcon DrawFolder() {
-    QPixmap pixmap = Canvas();
-    QPainter p(&pixmap);
-    p.setPen(kInk);
-    p.setBrush(QColor(240, 200, 80));
-    p.drawPolygon(QPolygon({{1, 3}, {6, 3}, {7, 5}, {14, 5}, {14, 13}, {1, 13}}));
-    p.drawLine(1, 6, 14, 6);
-    p.end();
-    return SameWhenSelected(QIcon(pixmap));
-}
-
-// A blank page with a question mark.
-QIcon DrawPage() {
-    QPixmap pixmap = Canvas();
-    QPainter p(&pixmap);
-    p.setPen(kInk);
-    p.setBrush(Qt::white);
-    p.drawPolygon(QPolygon({{3, 1}, {10, 1}, {13, 4}, {13, 14}, {3, 14}}));
-    p.drawPolyline(QPolygon({{10, 1}, {10, 4}, {13, 4}}));
-    QFont font;
-    font.setPixelSize(9);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(QRect(3, 4, 11, 10), Qt::AlignCenter, QStringLiteral("?"));
-    p.end();
-    return SameWhenSelected(QIcon(pixmap));
-}
+const QString kPickHint = QStringLiteral("Pick a scenario card (.smc) and press OK.");
+const QString kNoDescription = QStringLiteral("This card says nothing about itself.");
 
 } // namespace
 
-// The file system with the chooser's two images: the folder for nodes that
-// can hold others, the page for everything else.
+// The file system with the chooser's pictures: folders, and scenario cards.
 class TScenarioTreeModel : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
-    QIcon Folder = DrawFolder();
-    QIcon Page = DrawPage();
-
     QVariant data(const QModelIndex &index, int role) const override {
         if (role == Qt::DecorationRole && index.column() == 0) {
             const auto *files = static_cast<const QFileSystemModel *>(sourceModel());
-            return files->isDir(mapToSource(index)) ? Folder : Page;
+            return FileIcon(files->isDir(mapToSource(index)) ? fiFolder : fiScenario);
         }
         return QIdentityProxyModel::data(index, role);
     }
 };
 
 TScenarioChooser::TScenarioChooser(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ScenarioChooser"));
     setWindowTitle(QStringLiteral("Choose a Scenario to start!"));
-    resize(267, 330);
 
     FFiles = new QFileSystemModel(this);
     FFiles->setReadOnly(true);
-    FFiles->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    // Folders and cards only: nothing else can be played.
+    FFiles->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::CaseSensitive);
+    FFiles->setNameFilters({QStringLiteral("*.smc")});
+    FFiles->setNameFilterDisables(false);
     FTree = new TScenarioTreeModel(this);
     FTree->setSourceModel(FFiles);
     FNoFolder = new QStandardItemModel(this);
 
     ScenarioList = new QTreeView(this);
+    ScenarioList->setObjectName(QStringLiteral("ScenarioList"));
     ScenarioList->setHeaderHidden(true);
     ScenarioList->setRootIsDecorated(false);
     ScenarioList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ScenarioList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ScenarioList->setExpandsOnDoubleClick(true); // a folder opens, the window stays
     connect(ScenarioList, &QTreeView::doubleClicked, this, &TScenarioChooser::ScenarioListDblClick);
 
-    // The list fills the window.
+    Description = new QPlainTextEdit(this);
+    Description->setObjectName(QStringLiteral("Description"));
+    Description->setReadOnly(true);
+    Description->setFocusPolicy(Qt::NoFocus);
+    Description->setPlainText(kPickHint);
+
+    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    OKBtn = Buttons->button(QDialogButtonBox::Ok);
+    CancelBtn = Buttons->button(QDialogButtonBox::Cancel);
+    OKBtn->setEnabled(false);
+    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ScenarioList);
+    layout->addWidget(ScenarioList, 3);
+    layout->addWidget(Description, 2);
+    layout->addWidget(Buttons);
+
+    // Wide enough for the caption, whatever the title bar's font.
+    QFont bold = font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(windowTitle());
+    resize(qMax(420, title + 160), 440);
 
     FRootPath = QDir::currentPath() + QStringLiteral("/Scenarios");
     ApplyRoot();
@@ -116,6 +95,7 @@ TScenarioChooser::~TScenarioChooser() = default;
 void TScenarioChooser::ApplyRoot() {
     if (!QFileInfo(FRootPath).isDir()) {
         ScenarioList->setModel(FNoFolder);
+        SelectionChanged();
         return;
     }
     if (ScenarioList->model() == FTree) return;
@@ -127,24 +107,25 @@ void TScenarioChooser::ApplyRoot() {
     // Sorted by name, folders before files.
     ScenarioList->setSortingEnabled(true);
     ScenarioList->sortByColumn(0, Qt::AscendingOrder);
+    connect(ScenarioList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TScenarioChooser::SelectionChanged);
+    connect(ScenarioList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TScenarioChooser::SelectionChanged);
 }
 
-void TScenarioChooser::SetImages(const QIcon &Folder, const QIcon &Page) {
-    FTree->Folder = SameWhenSelected(Folder);
-    FTree->Page = SameWhenSelected(Page);
-    ScenarioList->viewport()->update();
+void TScenarioChooser::SelectionChanged() {
+    const QString card = ScenarioPath(SelectedPath());
+    OKBtn->setEnabled(!card.isEmpty());
+    if (card.isEmpty()) {
+        Description->setPlainText(kPickHint);
+        return;
+    }
+    const QString text = ScenarioDescription(card);
+    Description->setPlainText(text.isEmpty() ? kNoDescription : text);
 }
 
-QIcon TScenarioChooser::FolderImage() const {
-    return FTree->Folder;
-}
-
-QIcon TScenarioChooser::PageImage() const {
-    return FTree->Page;
-}
-
-void TScenarioChooser::ScenarioListDblClick() {
-    close();
+void TScenarioChooser::ScenarioListDblClick(const QModelIndex &Index) {
+    if (Index.isValid() && !ScenarioPath(SelectedPath()).isEmpty()) accept();
 }
 
 QString TScenarioChooser::SelectedPath() const {
@@ -160,6 +141,8 @@ QString TScenarioChooser::ScenarioPath(const QString &Path) {
 
 QString TScenarioChooser::Choose() {
     ApplyRoot();
-    exec();
+    SelectionChanged();
+    ScenarioList->setFocus();
+    if (exec() != QDialog::Accepted) return QString();
     return ScenarioPath(SelectedPath());
 }

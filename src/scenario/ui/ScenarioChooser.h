@@ -1,12 +1,15 @@
 // The modal window in which the player picks a scenario card from the
-// "Scenarios" folder below the current directory.
+// "Scenarios" folder below the current directory: folders and ".smc" cards,
+// the description of the selected card, OK and Cancel.
 #pragma once
 
 #include <QDialog>
-#include <QIcon>
 #include <QString>
 
+class QDialogButtonBox;
 class QFileSystemModel;
+class QPlainTextEdit;
+class QPushButton;
 class QStandardItemModel;
 class QTreeView;
 class TScenarioTreeModel;
@@ -19,24 +22,26 @@ public:
     ~TScenarioChooser() override;
 
     QTreeView *ScenarioList;
+    QPlainTextEdit *Description; // what the selected card says about itself
+    QDialogButtonBox *Buttons;
+    QPushButton *OKBtn, *CancelBtn;
 
-    // Shows the window modally; the selected node's full path when it ends
-    // in ".smc" (letter case counts), else an empty string.
+    // Shows the window modally; the selected card's full path when the
+    // player confirms one (OK, Enter, double-click), else an empty string
+    // (Cancel, Esc, the close box).
     QString Choose();
     // The full path of the selected node; empty when nothing is selected.
     QString SelectedPath() const;
-    // Path when it names a scenario card, else an empty string.
+    // Path when it names a scenario card (".smc", letter case counts), else
+    // an empty string.
     static QString ScenarioPath(const QString &Path);
 
     QString RootPath() const { return FRootPath; }
-    // The folder and page images of the tree.
-    void SetImages(const QIcon &Folder, const QIcon &Page);
-    QIcon FolderImage() const;
-    QIcon PageImage() const;
 
 private:
     void ApplyRoot();
-    void ScenarioListDblClick();
+    void SelectionChanged();
+    void ScenarioListDblClick(const QModelIndex &Index);
 
     QString FRootPath;
     QFileSystemModel *FFiles;

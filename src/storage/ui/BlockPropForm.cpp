@@ -59,13 +59,13 @@ TBlockPropForm::TBlockPropForm(QWidget *parent) : QDialog(parent) {
                          QStringLiteral("AnsiString"), QStringLiteral("Bootable 6502"),
                          QStringLiteral("6502 Program"), QStringLiteral("6502 Scenario"),
                          QStringLiteral("6502 Binary"), QStringLiteral("6502 Text"),
-                         QStringLiteral("6502 BASIC")});
+                         BlockTypeName(btBasic)});
     BlockType->setGeometry(124, 72, 150, 23);
 
     DataSize = new QProgressBar(this);
     DataSize->setObjectName(QStringLiteral("DataSize"));
     DataSize->setGeometry(124, 102, 194, 20);
-    DataSize->setTextVisible(false);
+    DataSize->setTextVisible(true); // the number, not a bar alone
     DataSize->setRange(0, 100);
 
     LoadAddr = new QLabel(this);
@@ -106,8 +106,11 @@ void TBlockPropForm::LoadFromHeader(const TBlockHeader &Rec) {
     BlockTitle->setText(Rec.Title);
     AppType->setText(AppTypeName(Rec.AppType));
     BlockType->setCurrentIndex(TypeToIndex(Rec.BlockType));
-    // The bar shows a size past its maximum as full; the hint tells the truth.
+    // The bar shows a size past its maximum as full; its text and hint tell
+    // the truth.
     DataSize->setValue(qMin(int(Rec.DataSize), DataSize->maximum()));
+    DataSize->setFormat(
+        QStringLiteral("%1 of %2 bytes").arg(Rec.DataSize).arg(DataSize->maximum()));
     DataSize->setToolTip(QString::number(Rec.DataSize) + QStringLiteral(" bytes"));
     Bootable->setChecked(Rec.BlockType == btBootable);
 }

@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
 constexpr char CC65Key[] = "Preferences/cc65";
+constexpr char ConsoleLinesKey[] = "Preferences/ConsoleLines";
 
 } // namespace
 
@@ -22,6 +25,21 @@ QString GetCC65Directory() {
     // An unquoted value holding commas reads back as a list.
     if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(u',');
     return value.toString();
+}
+
+int GetConsoleLines() {
+    const QSettings settings(SettingsFilePath(), QSettings::IniFormat);
+    bool ok = false;
+    const int lines = settings.value(QString::fromLatin1(ConsoleLinesKey)).toInt(&ok);
+    return ok ? std::clamp(lines, MinConsoleLines, MaxConsoleLines) : DefaultConsoleLines;
+}
+
+bool SetConsoleLines(int Lines) {
+    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QString::fromLatin1(ConsoleLinesKey),
+                      std::clamp(Lines, MinConsoleLines, MaxConsoleLines));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 bool SetCC65Directory(const QString &Folder) {

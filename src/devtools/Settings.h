@@ -19,6 +19,13 @@ QString GetCC65Directory();
 // Returns false when the file cannot be written.
 bool SetCC65Directory(const QString &Folder);
 
+// How many lines the console keeps (older ones leave from the top).
+inline constexpr int DefaultConsoleLines = 10000;
+inline constexpr int MinConsoleLines = 100;
+inline constexpr int MaxConsoleLines = 1000000;
+int GetConsoleLines();
+bool SetConsoleLines(int Lines);
+
 using TFileTest = std::function<bool(const QString &Path)>;
 
 // The folder that holds the cc65 programs, ending with exactly one "/": the

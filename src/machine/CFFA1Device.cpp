@@ -55,6 +55,7 @@ void TCFFA1Device::CFFA1Dispatch() {
         case cmdDirNext: DirNext(); break;
         case cmdWrite: WriteFile(); break;
         case cmdRead: ReadFile(); break;
+        case cmdDelete: DeleteFile(); break;
         case cmdFormat:
             OpenCard();
             FCard.Format();
@@ -114,6 +115,18 @@ void TCFFA1Device::WriteFile() {
     FCard.Header.DataSize = length;
     std::memcpy(FCard.Block.data(), Mem() + buffer, length);
     FCard.SaveBlock();
+}
+
+// The file's directory record is cleared; its block becomes free.
+void TCFFA1Device::DeleteFile() {
+    FCpu.Registers()->P &= ~flagC;
+    OpenCard();
+    const int index = FCard.IndexOfTitle(FileName());
+    if (index < 0) {
+        Fail(QStringLiteral("file not found."));
+        return;
+    }
+    FCard.DeleteBlock(index + 1);
 }
 
 void TCFFA1Device::ReadFile() {

@@ -34,6 +34,7 @@ private:
     void DirNext();
     void WriteFile();
     void ReadFile();
+    void DeleteFile();
     QString FileName() const;
     uint8_t *Mem() const { return FCpu.Memory(); }
 

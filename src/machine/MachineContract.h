@@ -113,6 +113,7 @@ inline constexpr uint8_t cmdDirStart = 0x10;
 inline constexpr uint8_t cmdDirNext = 0x12;
 inline constexpr uint8_t cmdWrite = 0x20;
 inline constexpr uint8_t cmdRead = 0x22;
+inline constexpr uint8_t cmdDelete = 0x2A;
 inline constexpr uint8_t cmdFormat = 0x2E;
 } // namespace CFFA1
 

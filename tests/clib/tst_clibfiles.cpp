@@ -32,8 +32,6 @@ QString Source(const char *Path) {
     return QStringLiteral(VANTREL_SOURCE_DIR "/") + QLatin1String(Path);
 }
 
-constexpr uint8_t DeleteCommand = 0x2A; // what remove() asks the device for
-
 const QByteArray Notes("line 1 of 3\nline 2 of 3\nline 3 of 3\nappended\n");
 const QByteArray Poem("Roses are red,\nviolets are blue,\nthis file was written\n"
                       "by a 6502 for you.\n");
@@ -182,11 +180,11 @@ void TstClibFiles::limitsAndErrors_data() {
                                                                 "close fd 9 -1 errno=16\n"
                                                                 "seek console -1 errno=14\n")
                                                   << (one + Files{{"ABCDEFGHIJKLMNOPQRST", ""}});
-    // The device has no delete command and titles stay with their blocks.
+    // remove deletes the file; titles stay with their blocks, so no rename.
     QTest::newRow("remove and rename")
         << QByteArray("r") << true << 4096 << one
-        << QByteArray("rremove missing -1 errno=1\nremove -1 errno=13\nrename -1 errno=13\n")
-        << one;
+        << QByteArray("rremove missing -1 errno=1\nremove 0 errno=0\nrename -1 errno=13\n")
+        << Files{};
     QTest::newRow("files left open at exit")
         << QByteArray("x") << true << 4096 << one << QByteArray("x")
         << Files{{"ONE", "first and more"}, {"KEPT", "kept"}};
@@ -265,40 +263,19 @@ void TstClibFiles::manualShowsTheExample() {
     QCOMPARE(PreAfter(page, QStringLiteral("cfilesexample")), example);
 }
 
-// The device cannot delete yet: a stand-in answers the delete command the
-// way remove() expects, clearing the named file's directory record.
+// remove() asks the device to delete a file that is on the card.
 void TstClibFiles::removeAsksTheDeviceToDelete() {
     FWorkDir.Enter();
     QVERIFY(WriteFile(QStringLiteral("Cards/CFFA1.kmc"),
                       CardWith({{"ONE", "first"}, {"TWO", "second"}})));
     FMachine.SetUp();
     FMachine.Machine->EnableCFFA1();
-    QStringList deleted;
-    const T6502Event device = FMachine.Cpu().OnCall();
-    FMachine.Cpu().SetOnCall([&](TM6502 *Binding, uint16_t Addr, uint8_t Data) -> int32_t {
-        if (Addr != CFFA1::Dispatch || FMachine.Mem()[CFFA1::Command] != DeleteCommand)
-            return device(Binding, Addr, Data);
-        const uint16_t name = uint16_t(FMachine.PeekWord(CFFA1::NamePtr) + 1);
-        deleted << QString::fromLatin1(Binding->ReadString(name));
-        TLazMemcard &card = FMachine.Machine->Memcard();
-        const int index = card.IndexOfTitle(deleted.last());
-        if (index >= 0)
-            card.DeleteBlock(index + 1);
-        else
-            FMachine.Regs().P |= flagC;
-        // Back after the program's JSR, as every call trap does.
-        TCPURegisters &regs = FMachine.Regs();
-        const uint8_t low = FMachine.Mem()[0x100 + ++regs.S];
-        const uint8_t high = FMachine.Mem()[0x100 + ++regs.S];
-        return int32_t(((high << 8) | low) + 1);
-    });
     FMachine.Host->PendingKeys.enqueue('r');
     QVERIFY(RunGameProgram(FMachine, ReadFile(Bin(PROGRAM_FILELIMITS))));
     QCOMPARE(FMachine.Host->Lines(),
              (QStringList{QStringLiteral("rremove missing -1 errno=1"),
                           QStringLiteral("remove 0 errno=0"), QStringLiteral("rename -1 errno=13"),
                           QString()}));
-    QCOMPARE(deleted, QStringList{QStringLiteral("one")});
     QCOMPARE(FMachine.Machine->Memcard().BlockList().mid(0, 2),
              (QStringList{QStringLiteral("NONAME"), QStringLiteral("TWO")}));
 }

@@ -8,6 +8,7 @@
 #include "Settings.h"
 #include "core6502.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -402,9 +403,16 @@ void TestCompileForm::exitCodes() {
     QVERIFY(box.Ok);
     TCompileForm form;
     form.SetWorkDir(box.Sources);
+    form.show();
+    QWidget editor; // the window the build was started from
+    editor.show();
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
     QCOMPARE(form.Build(name), success);
     QCOMPARE(form.Success, success);
     QCOMPARE(box.ToolsRun(), ran);
+    // A failed build brings its messages to the front.
+    if (!success) QTRY_COMPARE(QApplication::activeWindow(), &form);
     if (code == "kill") {
         QCOMPARE(form.Messages->count(), 1);
         QVERIFY(form.Messages->item(0)->text().startsWith(box.Tools + u'/' + tool));

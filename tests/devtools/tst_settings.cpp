@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -40,6 +41,9 @@ private slots:
     void dialogCloseFinishesEdit();
     void dialogWithoutEditWritesNothing();
     void dialogBrowsePicksFolder();
+    void consoleLines_data();
+    void consoleLines();
+    void dialogConsoleLinesWrites();
 };
 
 void TestSettings::readsValueOrDefault_data() {
@@ -190,16 +194,16 @@ void TestSettings::dialogLayout() {
     {
         TPrefsForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("Preferences"));
-        QCOMPARE(form.minimumSize(), QSize(434, 99));
-        QCOMPARE(form.maximumSize(), QSize(434, 99));
+        QCOMPARE(form.minimumSize(), QSize(434, 131));
+        QCOMPARE(form.maximumSize(), QSize(434, 131));
         QCOMPARE(form.Label1->text(), QStringLiteral("CC65 Directory:"));
         QVERIFY(form.Label1->font().bold());
         QVERIFY(form.Label1->geometry().right() < form.CC65Directory->geometry().left());
         QVERIFY(form.CC65Directory->geometry().right() <
                 form.CC65DirectoryButton->geometry().left());
         QCOMPARE(form.CloseBtn->text(), QStringLiteral("Close"));
-        QVERIFY(QRect(0, 0, 434, 99).contains(form.CloseBtn->geometry()));
-        QVERIFY(QRect(0, 0, 434, 99).contains(form.CC65DirectoryButton->geometry()));
+        QVERIFY(QRect(0, 0, 434, 131).contains(form.CloseBtn->geometry()));
+        QVERIFY(QRect(0, 0, 434, 131).contains(form.CC65DirectoryButton->geometry()));
         // No settings file: the default, and no file made by showing it.
         QCOMPARE(form.CC65Directory->text(), QStringLiteral("/usr/bin/"));
         form.show();
@@ -300,6 +304,42 @@ void TestSettings::dialogBrowsePicksFolder() {
     QVERIFY(hidesHidden);
     QCOMPARE(form.CC65Directory->text(), dir.Path() + QStringLiteral("/kit/bin/"));
     QCOMPARE(GetCC65Directory(), dir.Path() + QStringLiteral("/kit/bin/"));
+}
+
+void TestSettings::consoleLines_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("no value") << QByteArray("[Preferences]\ncc65=/x/\n") << 10000;
+    QTest::newRow("value") << QByteArray("[Preferences]\nConsoleLines=2500\n") << 2500;
+    QTest::newRow("not a number") << QByteArray("[Preferences]\nConsoleLines=many\n") << 10000;
+    QTest::newRow("too small") << QByteArray("[Preferences]\nConsoleLines=3\n") << 100;
+    QTest::newRow("too large") << QByteArray("[Preferences]\nConsoleLines=99999999\n") << 1000000;
+}
+
+void TestSettings::consoleLines() {
+    QFETCH(QByteArray, ini);
+    QFETCH(int, expected);
+    TCurrentDirFixture dir;
+    QVERIFY(dir.IsValid());
+    QVERIFY(dir.Write(QStringLiteral("Vantrel.ini"), ini));
+    QCOMPARE(GetConsoleLines(), expected);
+}
+
+void TestSettings::dialogConsoleLinesWrites() {
+    TCurrentDirFixture dir;
+    QVERIFY(dir.IsValid());
+    QVERIFY(SetCC65Directory(QStringLiteral("/opt/cc65/bin/")));
+    TPrefsForm form;
+    QCOMPARE(form.ConsoleLines->value(), 10000);
+    form.show();
+    form.ConsoleLines->setFocus();
+    form.ConsoleLines->selectAll();
+    QTest::keyClicks(form.ConsoleLines, QStringLiteral("500"));
+    form.CloseBtn->click();
+    QCOMPARE(GetConsoleLines(), 500);
+    // The other preference is kept.
+    QCOMPARE(GetCC65Directory(), QStringLiteral("/opt/cc65/bin/"));
+    QVERIFY(FErrors.isEmpty());
 }
 
 QTEST_MAIN(TestSettings)

@@ -269,7 +269,7 @@ void TstCFFA1::unknownCommandThenShowError_data() {
     QTest::newRow("$30") << 0x30 << "CFFA1 API not implemented: $30";
     QTest::newRow("$05") << 0x05 << "CFFA1 API not implemented: $05";
     QTest::newRow("$FF") << 0xFF << "CFFA1 API not implemented: $FF";
-    QTest::newRow("$2A") << 0x2A << "CFFA1 API not implemented: $2A";
+    QTest::newRow("$2B") << 0x2B << "CFFA1 API not implemented: $2B";
 }
 
 void TstCFFA1::unknownCommandThenShowError() {

@@ -75,6 +75,7 @@ void TstContract::guestNamesAgree_data() {
     row(game, "CFFA1_READDIR", CFFA1::cmdDirNext);
     row(game, "CFFA1_WRITE", CFFA1::cmdWrite);
     row(game, "CFFA1_READ", CFFA1::cmdRead);
+    row(game, "CFFA1_DELETE", CFFA1::cmdDelete);
 
     const char *scenario = "guest/clib/scenario/scenario.inc";
     row(scenario, "GAMESPEED", ScenarioMap::GameSpeed);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -276,6 +277,20 @@ private slots:
         F->SetNewGameForm(nullptr);
     }
 
+    void consoleKeepsTheLinesOfThePreferences() {
+        QFile ini(QStringLiteral("Vantrel.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Preferences]\nConsoleLines=150\n");
+        ini.close();
+        Create();
+        const bool kept = F->Konsole->Model().MaxLines() == 150;
+        QFile::remove(QStringLiteral("Vantrel.ini"));
+        QVERIFY(kept);
+        for (int i = 0; i < 400; ++i)
+            F->Konsole->Model().WriteLn(QString::number(i));
+        QCOMPARE(F->Konsole->Model().Lines().size(), 150);
+        QCOMPARE(F->Konsole->Model().Lines().last(), QStringLiteral("399"));
+    }
     void aboutBox() {
         Create();
         QString note;

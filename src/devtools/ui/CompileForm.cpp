@@ -54,7 +54,17 @@ void TCompileForm::SetWorkDir(const QString &Folder) {
     WorkDir = Folder;
 }
 
+// A build that fails brings its messages to the front.
 bool TCompileForm::Build(const QString &Name) {
+    const bool built = RunBuild(Name);
+    if (!built && isVisible()) {
+        raise();
+        activateWindow();
+    }
+    return built;
+}
+
+bool TCompileForm::RunBuild(const QString &Name) {
     if (FBuilding) return false;
     FBuilding = true;
     struct TBuildingFlag {

@@ -49,6 +49,7 @@ protected:
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
+    bool RunBuild(const QString &Name);
     QProcess &ProcessFor(TTool Tool);
 
     bool FBuilding = false;

@@ -7,15 +7,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 
 TPrefsForm::TPrefsForm(QWidget *parent)
     : QDialog(parent), Label1(new QLabel(QStringLiteral("CC65 Directory:"), this)),
       CC65Directory(new QLineEdit(this)), CC65DirectoryButton(new QToolButton(this)),
+      Label2(new QLabel(QStringLiteral("Console Lines:"), this)), ConsoleLines(new QSpinBox(this)),
       CloseBtn(new QPushButton(QStringLiteral("Close"), this)) {
     setObjectName(QStringLiteral("PrefsForm"));
     setWindowTitle(QStringLiteral("Preferences"));
-    setFixedSize(434, 99);
+    setFixedSize(434, 131);
 
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
@@ -33,8 +35,20 @@ TPrefsForm::TPrefsForm(QWidget *parent)
     CC65DirectoryButton->setToolTip(QStringLiteral("Browse for the folder"));
     CC65DirectoryButton->setGeometry(396, 17, 30, 25);
 
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(bold);
+    Label2->setGeometry(8, 55, 112, 20);
+    ConsoleLines->setObjectName(QStringLiteral("ConsoleLines"));
+    ConsoleLines->setGeometry(124, 52, 120, 25);
+    ConsoleLines->setRange(MinConsoleLines, MaxConsoleLines);
+    ConsoleLines->setSingleStep(1000);
+    ConsoleLines->setGroupSeparatorShown(true);
+    ConsoleLines->setValue(GetConsoleLines());
+    ConsoleLines->setToolTip(QStringLiteral("How many lines the console keeps; older lines "
+                                            "leave from the top, and save states keep no more."));
+
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    CloseBtn->setGeometry(346, 62, 80, 29);
+    CloseBtn->setGeometry(346, 94, 80, 29);
     CloseBtn->setDefault(true);
 
     // Only an edit is written: leaving the field untouched creates no settings file.
@@ -44,6 +58,7 @@ TPrefsForm::TPrefsForm(QWidget *parent)
     connect(CC65DirectoryButton, &QToolButton::clicked, this,
             &TPrefsForm::CC65DirectoryButtonClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TPrefsForm::CloseBtnClick);
+    connect(ConsoleLines, &QSpinBox::editingFinished, this, &TPrefsForm::ConsoleLinesEditingDone);
 }
 
 void TPrefsForm::CC65DirectoryEditingDone() {
@@ -70,8 +85,17 @@ void TPrefsForm::CloseBtnClick() {
     done(QDialog::Rejected);
 }
 
+// Written only when it changed.
+void TPrefsForm::ConsoleLinesEditingDone() {
+    if (ConsoleLines->value() == GetConsoleLines()) return;
+    if (!SetConsoleLines(ConsoleLines->value()))
+        ShowErrorBox(
+            QStringLiteral("Cannot write the settings file \"%1\".").arg(SettingsFilePath()));
+}
+
 void TPrefsForm::done(int Result) {
     // Closing with a changed field finishes the edit first.
     if (CC65Directory->isModified()) CC65DirectoryEditingDone();
+    ConsoleLinesEditingDone();
     QDialog::done(Result);
 }

@@ -7,6 +7,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QToolButton;
 
 class TPrefsForm : public QDialog {
@@ -18,11 +19,14 @@ public:
     QLabel *Label1;
     QLineEdit *CC65Directory;
     QToolButton *CC65DirectoryButton; // browses for a folder
+    QLabel *Label2;
+    QSpinBox *ConsoleLines; // lines the console keeps
     QPushButton *CloseBtn;
 
     // Brings the field's folder into form and writes it to the settings file.
     void CC65DirectoryEditingDone();
     void CC65DirectoryButtonClick();
+    void ConsoleLinesEditingDone();
     void CloseBtnClick();
 
     void done(int Result) override;

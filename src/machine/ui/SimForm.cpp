@@ -16,6 +16,7 @@
 #include "ScenarioChooser.h"
 #include "SegDisplayDevice.h"
 #include "SegmentDisplay.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -57,6 +58,7 @@ TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
     Konsole->SetKonsoleMode(kmRaw);
     Konsole->SetEnforceCaps(false);
     Konsole->SetText(QStringLiteral("Konsole"));
+    Konsole->Model().SetMaxLines(GetConsoleLines());
     Konsole->setEnabled(false);
     Konsole->OnCharacter = [this](TKonsole *, char &key) { FMachine.KonsoleCharacter(key); };
     Konsole->OnCommand = [this](TKonsole *, const QString &cmd, const QString &params) {
@@ -114,6 +116,7 @@ void TSimForm::BuildMenus() {
     connect(ExitMenu, &QAction::triggered, this, &QWidget::close);
     connect(PrefsMenu, &QAction::triggered, this, [this] {
         if (FPrefs) FPrefs->exec();
+        Konsole->Model().SetMaxLines(GetConsoleLines());
     });
 
     GameMenu = menuBar()->addMenu(QStringLiteral("&Game"));

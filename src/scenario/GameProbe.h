@@ -26,8 +26,8 @@ public:
 
     // Runs Game for at most Cycles cycles while Scenario (the caller) is held.
     // Game is stopped afterwards; Ran gets the cycles it ran. The game
-    // machine's own traps still answer the program, and the console shows
-    // what it prints.
+    // machine's own traps still answer the program, the console shows what
+    // it prints, and a key typed for the game before stays at $FFE1.
     TRunGameResult Run(T6502 &Game, T6502 &Scenario, uint32_t Cycles, uint64_t &Ran);
 
 private:

@@ -45,7 +45,9 @@ static char Check(void) {
             SayText(want);
             Say(".");
             Show();
-            if (strlen(printed) > strlen(want) + 1)
+            if (strncmp(printed, want, strlen(want)) == 0 && !strcmp(printed + strlen(want), "\n"))
+                PrintText("hint-no-enter");
+            else if (strlen(printed) > strlen(want) + 1)
                 PrintText("hint-once");
             else
                 PrintText(n == 2 ? "hint-range" : "hint-print");

@@ -23,21 +23,19 @@ static void RunExample(void) {
     VectorIRQ = HALT;
 }
 
-/* One IRQ and a short run: 1 when the program is back in its loop. */
+/* One IRQ and a short run: 1 when the program is back in its loop with
+   the I flag clear again. Case 1 saw the I flag cleared, so an IRQ that is
+   refused now means the handler did not return with RTI. */
 static char Tick(void) {
     char result;
-    if (!GameIRQ()) {
-        WrongBecause("hint-cli");
-        return 0;
+    if (GameIRQ()) {
+        result = RunGame(500);
+        GetGameRegs(&regs);
+        if (result == RUNAWAY) return Finished(result);
+        if (result == TIMEOUT && regs.pc - loop <= 8 && !(regs.p & 0x04)) return 1;
     }
-    result = RunGame(500);
-    GetGameRegs(&regs);
-    if (result == RUNAWAY) return Finished(result);
-    if (result != TIMEOUT || regs.pc - loop > 8) {
-        WrongBecause("hint-rti");
-        return 0;
-    }
-    return 1;
+    WrongBecause("hint-rti");
+    return 0;
 }
 
 static char Start(void) {

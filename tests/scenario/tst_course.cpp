@@ -15,7 +15,8 @@ using namespace scenariotest;
 namespace {
 
 const QString Ended = QStringLiteral("Scenario ended.");
-constexpr int KeysToTheExercise = 4; // three pages and the example
+const QString Waiting = QStringLiteral("program. Keys here: E the example, X the exercise.");
+constexpr int KeysToTheExercise = 6; // up to four pages and the example's two
 constexpr int LessonCount = 8;
 
 // Whether Lines holds Part as consecutive lines.
@@ -113,7 +114,7 @@ void TstCourse::lessons_data() {
                                                 "  $0200 should be $05, is $10.",
                                                 "  LDA #$10 loads the number $10. To load the"}
                                  << 3;
-    QTest::newRow("2 addressing") << 2 << "42424242"
+    QTest::newRow("2 addressing") << 2 << "4242"
                                   << QStringList{"Case 1: pointer $0400, $22 = $05 - wrong",
                                                  "  $0200 should be $1F, is $C3.",
                                                  "  That is the byte at $0023: LDA $20,Y adds Y to"}
@@ -133,12 +134,12 @@ void TstCourse::lessons_data() {
                                    << QStringList{"Case 1: X = 1, $0300 = 11 - wrong",
                                                   "  Your subroutine ended at a BRK and never came"}
                                    << 3;
-    QTest::newRow("6 arithmetic") << 6 << "100247"
+    QTest::newRow("6 arithmetic") << 6 << "1047"
                                   << QStringList{"Case 1: $1234 + $0101, decimal $19 + $28 - wrong",
                                                  "  $0014 should be $35, is $36.",
                                                  "  That is one too much: the carry was set when"}
                                   << 3;
-    QTest::newRow("7 console") << 7 << "Type, then Enter: hello 6502"
+    QTest::newRow("7 console") << 7 << "Type: hello 6502"
                                << QStringList{"Case 3: keys \"az`{<Enter>\" - wrong",
                                               "  printed \"Az`{\", should be \"AZ`{\".",
                                               "  a is $61 and z is $7A, both included: CMP #'a'"}
@@ -160,19 +161,20 @@ void TstCourse::lessons() {
 
     Start(lesson);
     const QStringList first = F.Console->Lines;
-    QCOMPARE(first.value(0), QStringLiteral("Passed so far: - - - - - - - -"));
-    QVERIFY(first.value(2).startsWith(QStringLiteral("Lesson %1 of 8: ").arg(lesson)));
+    QVERIFY(first.value(0).startsWith(QStringLiteral("Lesson %1 of 8: ").arg(lesson)));
+    QCOMPARE(first.filter(QStringLiteral("Passed so far:")),
+             QStringList{"Passed so far: - - - - - - - -"});
     QVERIFY2(!first.join(QLatin1Char('\n')).contains(QStringLiteral("Could not find")),
              qPrintable(first.join(QLatin1Char('\n'))));
     QVERIFY2(F.Host->Konsole.Text().contains(exampleOutput), qPrintable(F.Host->Konsole.Text()));
     QCOMPARE(first.filter(QRegularExpression(QStringLiteral("^Exercise %1: ").arg(lesson))).size(),
              1);
-    QCOMPARE(first.last(), QStringLiteral("E runs the example again, X shows the exercise."));
+    QCOMPARE(first.last(), Waiting);
 
     Test(Solution(lesson, "wrong"));
     const QStringList tried = F.Console->Lines;
     QVERIFY2(HoldsRun(tried, wrong), qPrintable(tried.join(QLatin1Char('\n'))));
-    QVERIFY(tried.contains(QStringLiteral("Fix your program and press Test again.")));
+    QCOMPARE(tried.last(), Waiting);
     QVERIFY(F.Runner->Active());
     QVERIFY(F.Runner->Sleeping());
     QVERIFY(!F.Game().Running());
@@ -195,13 +197,21 @@ void TstCourse::progressOnTheFirstScreen() {
     QString report;
     for (const char *name : {"Course 2", "Course 5"})
         F.Runner->Progress().MarkDone(QString::fromLatin1(name), report);
+    // Under the first page, before its key.
+    const auto firstScreen = [this] {
+        const QStringList lines = F.Console->Lines;
+        return lines.mid(
+            0, lines.indexOf(QStringLiteral("            -- press Space here to go on --")));
+    };
     Start(5);
-    QCOMPARE(F.Console->Lines.mid(0, 3),
-             QStringList({"Passed so far: - 2 - - 5 - - -",
+    QStringList screen = firstScreen();
+    QCOMPARE(screen.mid(screen.size() - 4),
+             QStringList({QString(), "Passed so far: - 2 - - 5 - - -",
                           "You passed this lesson before: do it again, or", "open the next one."}));
     Start(1);
-    QCOMPARE(F.Console->Lines.mid(0, 2),
-             QStringList({"Passed so far: - 2 - - 5 - - -", QString()}));
+    screen = firstScreen();
+    QCOMPARE(screen.mid(screen.size() - 2),
+             QStringList({QString(), "Passed so far: - 2 - - 5 - - -"}));
 }
 
 // The lesson reports the damage, starts from an empty list and records
@@ -209,9 +219,11 @@ void TstCourse::progressOnTheFirstScreen() {
 void TstCourse::damagedProgressIsReportedAndTheLessonGoesOn() {
     QVERIFY(WriteAll(TScenarioProgress::DefaultFile, QByteArray("{\"done\": [\"Course 1\",")));
     Start(1);
-    QCOMPARE(F.Console->Lines.value(0),
+    const QStringList first = F.Console->Lines;
+    const qsizetype progress = first.indexOf(QStringLiteral("Passed so far: - - - - - - - -"));
+    QVERIFY(progress > 0);
+    QCOMPARE(first.at(progress - 1),
              QStringLiteral("The progress file Progress.json was damaged and has been reset."));
-    QCOMPARE(F.Console->Lines.value(1), QStringLiteral("Passed so far: - - - - - - - -"));
     Test(Solution(1, "right"));
     QVERIFY(!F.Runner->Active());
     QCOMPARE(Done(), QStringList{"Course 1"});

@@ -1,6 +1,6 @@
-/* What every lesson of the course shares: its first screen with the
-   course progress, the pages, the example, waiting for the learner's
-   program and a line of text built piece by piece.
+/* What every lesson of the course shares: the pages with the course
+   progress, the example, waiting for the learner's program, and a line
+   of text built piece by piece.
 
    A lesson reads and writes the game's memory directly: the two cores
    share it. */
@@ -21,13 +21,14 @@
 /* The registers the next Run starts with (Run sets S and PC). */
 extern struct GameRegs regs;
 
-/* The whole lesson: the course progress, pages "p1" to "pN" of its text
-   with a key between them, the example (the text block "example.s", then
-   the block "example" loaded at $2000 and run by run, then the section
-   "example"), the section "exercise", and then for every program that
-   arrives at $2000 (the marker there replaced) the checks, until check
-   says it passed: the lesson is remembered and "passed" shown. While it
-   waits, the key E shows the example again and X the exercise. */
+/* The whole lesson: pages "p1" to "pN" of its text with a key after each
+   (the course progress under the first), the example (the text block "example.s"; after a
+   key the block "example" loaded at $2000 and run by run, then the
+   section "example"), after a key the section "exercise", and then for
+   every program that arrives at $2000 (the marker there replaced) the
+   checks, until check says it passed: the lesson is remembered and
+   "passed" shown. While it waits, the key E shows the example again and
+   X the exercise. */
 void Teach(char lesson, char pages, void (*run)(void), char (*check)(void));
 
 /* Fresh registers: A, X, Y 0, flags with I set. */

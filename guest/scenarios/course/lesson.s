@@ -51,7 +51,6 @@ s_exercise:
 s_wait: .byte   "wait", 0
 s_arrived:
         .byte   "arrived", 0
-s_again:.byte   "again", 0
 s_passed:
         .byte   "passed", 0
 s_timeout:
@@ -85,13 +84,16 @@ empty:  .byte   0
         sta     pages
         jsr     popa
         sta     lesson
-        jsr     progress
         lda     #'1'
         sta     page+1
 next:   lda     #<page          ; the pages, a key after each
         ldx     #>page
         jsr     _PrintText
-        jsr     awaitkey
+        lda     page+1
+        cmp     #'1'
+        bne     key
+        jsr     progress        ; under the first page
+key:    jsr     awaitkey
         inc     page+1
         lda     page+1
         sec
@@ -107,11 +109,7 @@ try:    jsr     awaitprogram    ; every program that arrives, until it passes
         ldx     check+1
         jsr     callax
         cmp     #0
-        bne     passed
-        lda     #<s_again
-        ldx     #>s_again
-        jsr     _PrintText
-        jmp     try
+        beq     try
 passed: jsr     setname
         jsr     _MarkDone
         jsr     blank
@@ -120,8 +118,10 @@ passed: jsr     setname
         jmp     _PrintText
 .endproc
 
-; "Passed so far: 1 2 - - - - - -", and a word when this lesson is among them.
+; "Passed so far: 1 2 - - - - - -" after an empty line, and a word when
+; this lesson is among them.
 .proc   progress
+        jsr     blank
         lda     #<s_progress
         ldx     #>s_progress
         jsr     _Say
@@ -146,10 +146,11 @@ put:    jsr     saychar
         jsr     setname
         jsr     _IsDone
         cmp     #0
-        beq     blank
+        beq     done
         lda     #<s_before
         ldx     #>s_before
-        jsr     _PrintText
+        jmp     _PrintText
+done:   rts
 .endproc
 
 ; An empty console line.
@@ -183,13 +184,14 @@ put:    jsr     saychar
         jmp     _PrintText
 .endproc
 
-; The example's source, the example loaded at $2000 and run by the
-; lesson's runner, and what the lesson says about it.
+; The example's source; after a key the example loaded at $2000 and run
+; by the lesson's runner, and what the lesson says about it.
 .proc   showexample
         jsr     blank
         lda     #<s_source
         ldx     #>s_source
         jsr     _PrintText
+        jsr     awaitkey
         lda     #<s_example
         ldx     #>s_example
         jsr     _LoadBlock

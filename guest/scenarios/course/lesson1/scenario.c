@@ -45,6 +45,6 @@ static char Check(void) {
 
 int main(void) {
     SetTitle("Course 1: Registers, LDA and STA");
-    Teach(1, 3, RunExample, Check);
+    Teach(1, 4, RunExample, Check);
     return 0;
 }

@@ -1,5 +1,4 @@
-; Lesson 7 example: a prompt, then every key is
-; printed back until Enter.
+; Lesson 7 example: a prompt, then an echo.
 .segment "STARTUP"
         LDX #0
 next:   LDA text,X      ; the X-th character
@@ -14,4 +13,4 @@ keys:   LDA $FFE0       ; a key?
         CMP #$0A        ; Enter?
         BNE keys
         BRK
-text:   .byte "Type, then Enter: ", 0
+text:   .byte "Type: ", 0

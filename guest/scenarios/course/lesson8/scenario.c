@@ -135,6 +135,6 @@ static char Check(void) {
 
 int main(void) {
     SetTitle("Course 8: Interrupts");
-    Teach(8, 3, RunExample, Check);
+    Teach(8, 4, RunExample, Check);
     return 0;
 }

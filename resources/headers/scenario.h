@@ -17,12 +17,6 @@ extern void SetMemcard(const char* filename);
 extern void SetTitle(const char* title);
 extern void WaitFor(int addr, char v);
 
-extern unsigned int VectorNMI;
-extern unsigned int VectorRST;
-extern unsigned int VectorIRQ;
-extern unsigned int MemAddr;
-extern unsigned int GameSpeed;
-
 /* The scenario console: sections of the card's texts, keys typed into it. */
 extern char PrintText(const char* name);
 extern char GetKey();
@@ -47,3 +41,9 @@ extern void ReadMem(char* buf, int addr, char size);
 /* Progress kept in the workspace between runs. */
 extern void MarkDone(const char* name);
 extern char IsDone(const char* name);
+
+extern unsigned int VectorNMI;
+extern unsigned int VectorRST;
+extern unsigned int VectorIRQ;
+extern unsigned int MemAddr;
+extern unsigned int GameSpeed;

@@ -78,6 +78,7 @@ private slots:
     void failedProgressWriteKeepsTheFile();
     void includeFileMatchesTheContract_data();
     void includeFileMatchesTheContract();
+    void libraryFromC();
 
 private:
     ScratchWorkDir FWork;
@@ -413,6 +414,27 @@ void TstScenarioChecks::includeFileMatchesTheContract() {
     const QRegularExpressionMatch m = line.match(inc);
     QVERIFY2(m.hasMatch(), qPrintable(name));
     QCOMPARE(m.captured(1).toInt(nullptr, 16), code);
+}
+
+// The library's functions and scenario.h as a C program uses them.
+void TstScenarioChecks::libraryFromC() {
+    // loop: LDA $FFE0, BPL loop, LDA $FFE1, STA $FFD0, CMP #$0A, BNE loop,
+    // LDA #$AB, STA $0300, LDA #$5A, BRK
+    F.Poke(GameCode, QByteArray::fromHex("ADE0FF10FBADE1FF8DD0FFC90AD0F1A9AB8D0003A95A00"));
+    const QByteArray program = ReadAll(QStringLiteral(CHECKCALLS_BIN));
+    QVERIFY(!program.isEmpty());
+    Asm image;
+    image.Code = program;
+    char key = 'k';
+    MakeCard(QStringLiteral("Scenarios/calls.smc"),
+             {ScenarioBlock(image),
+              {2, QStringLiteral("text"), btAnsiString, atVantrel, "@greeting\nHello\n", -1}});
+    F.Runner->StartCard(QStringLiteral("Scenarios/calls.smc"));
+    F.Runner->KonsoleCharacter(key);
+    F.Finish();
+
+    QCOMPARE(F.Console->Lines, QStringList({"Hello", Ended}));
+    QCOMPARE(F.Peek(Result, 11).toHex(' '), QByteArray("00 5a 22 03 6f ab 00 00 01 01 6b"));
 }
 
 QTEST_MAIN(TstScenarioChecks)

@@ -1,9 +1,9 @@
 ; Checking a game program: its registers, a run of the game core until it
 ; halts or for at most a number of cycles, the keys it reads and what it
-; prints, an interrupt, and copies out of the game's memory.
+; prints, and an interrupt.
 
         .export         _SetGameRegs, _GetGameRegs, _RunGame, _GameIRQ
-        .export         _GameKeys, _GameOutput, _ReadMem
+        .export         _GameKeys, _GameOutput
         .import         popax
 
         .include        "scenario.inc"
@@ -69,21 +69,4 @@
         tay
         lda     #SC_GAMEOUTPUT
         bne     result
-.endproc
-
-; void ReadMem (char* buf, int addr, char size);
-; Copies size bytes from the game's memory at addr to buf.
-.proc   _ReadMem
-        pha
-        jsr     popax
-        sta     ARGPTR
-        stx     ARGPTR+1
-        jsr     popax
-        sta     MEMADDR
-        stx     MEMADDR+1
-        pla
-        tay
-        lda     #SC_COPYMEM
-        jsr     SCCALL
-        rts
 .endproc

@@ -10,6 +10,7 @@ QStringList WorkspaceFolders() {
     return {QStringLiteral("Cards"),
             QStringLiteral("States"),
             QStringLiteral("Scenarios"),
+            QStringLiteral("Scenarios/Course"),
             QStringLiteral("Sources/Game"),
             QStringLiteral("Sources/Scenarios"),
             QStringLiteral("clib")};

@@ -67,6 +67,12 @@ inline constexpr uint16_t TitleCall = 0xFFD5; // call: window caption
 inline constexpr uint16_t EndCall = 0xFFF0;   // call: the end, also the BRK target
 inline constexpr uint16_t ProgramStart = 0xF000;
 inline constexpr uint16_t HardwareVectors = 0xFFFA;
+// The memory a scenario program keeps for itself (guest/clib/scenario.cfg):
+// the upper half of the zero page, the lower half of the stack page, and
+// from ProgramStart up to the end of the words above.
+inline constexpr uint16_t OwnZeroPage = 0x00E0; // to $00FF
+inline constexpr uint16_t OwnStackEnd = 0x017F; // from $0100
+inline constexpr uint16_t OwnAreaEnd = 0xFFCF;  // from ProgramStart
 } // namespace ScenarioMap
 
 // Scenario calls (JSR $FFC2, code in A).
@@ -78,7 +84,32 @@ enum TScenarioCall : uint8_t {
     scGetByte = 0x31,
     scCopyMem = 0x35,
     scWatchWrite = 0x40,
+    scPrintText = 0x50, // the section named at the argument pointer, from the card's texts
+    scGetKey = 0x51,    // A := the next key typed into the scenario console, 0 when none
+    scSleep = 0x52,     // stop until a key is typed or the game core starts
     scCPUReset = 0x60,
+    scSetGameRegs = 0x61, // the game core's registers from the record at the argument pointer
+    scGetGameRegs = 0x62, // the game core's registers into that record
+    scRunGame = 0x63,     // run the game core now: until it halts or MemAddr cycles
+    scGameIRQ = 0x64,     // an IRQ on the game core; A := 1 when taken
+    scGameKeys = 0x65,    // the keys the next scRunGame types
+    scGameOutput = 0x66,  // the bytes the last scRunGame printed, to the argument pointer
+    scMarkDone = 0x70,    // remember the name at the argument pointer in the progress file
+    scIsDone = 0x71,      // A := 1 when the progress file holds that name
+};
+
+// The record scSetGameRegs and scGetGameRegs exchange: A, X, Y, P, S, then
+// PC low byte first.
+namespace GameRegsRecord {
+inline constexpr int A = 0, X = 1, Y = 2, P = 3, S = 4, PC = 5;
+inline constexpr int Size = 7;
+} // namespace GameRegsRecord
+
+// What scRunGame returns in A.
+enum TRunGameResult : uint8_t {
+    rgHalted = 0,  // the program reached the halt call (or a BRK through it)
+    rgTimeout = 1, // still running after the cycles given; the game core is stopped
+    rgRunaway = 2, // it wrote into the scenario's memory, which is put back
 };
 
 // Game calls (JSR $FFC3, code in A), carried out by the game machine.

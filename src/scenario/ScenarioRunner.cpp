@@ -31,6 +31,10 @@ TScenarioRunner::TScenarioRunner(TMachineClock &Clock, IScenarioHost &Host, QObj
         FCpu.SetCallback(ckWrite, a);
     for (uint16_t a : {PrintCall, TitleCall, ScenarioCall, GameCall, EndCall})
         FCpu.SetCallback(ckCall, a);
+    // A sleeping scenario wakes when the game core starts (Play, Test).
+    connect(&FClock, &TMachineClock::RunningChanged, this, [this](bool On) {
+        if (On) Wake();
+    });
 }
 
 TScenarioRunner::~TScenarioRunner() {
@@ -50,6 +54,7 @@ void TScenarioRunner::SetActive(bool On) {
 }
 
 void TScenarioRunner::StopScenario() {
+    FSleeping = false;
     if (FActive) {
         FCpu.SetRunning(false);
         FClock.DriveScenario(sdOff);
@@ -100,6 +105,8 @@ void TScenarioRunner::Launch(uint16_t Start) {
     FCpu.Reset();
     FHost.ShowRunner();
     FSpeed = LoopSpeed;
+    FKeys.clear();
+    FSleeping = false;
     if (GameCPU) GameCPU->SetRunning(false);
     FClock.SetSpeed(spRealtime);
     FClock.DriveScenario(sdLoop);
@@ -110,7 +117,12 @@ void TScenarioRunner::Launch(uint16_t Start) {
 void TScenarioRunner::KonsoleCharacter(char &Key) {
     const char key = Key;
     Key = 0;
-    if (!FActive && key == 'r') StartCard(FMemcard.Filename());
+    if (FActive) {
+        if (key != 0 && FKeys.size() < MaxKeys) FKeys.append(key);
+        Wake();
+        return;
+    }
+    if (key == 'r') StartCard(FMemcard.Filename());
 }
 
 // Traps ----------------------------------------------------------------------
@@ -159,6 +171,7 @@ void TScenarioRunner::ApplyGameSpeed() {
 
 void TScenarioRunner::EndScenario() {
     FHost.ConsoleWriteLn(QStringLiteral("Scenario ended."));
+    FSleeping = false;
     FCpu.SetRunning(false);
     FClock.DriveScenario(sdOff);
     FCpu.PopByte(); // with the call's two bytes, the three a BRK pushes
@@ -180,9 +193,23 @@ void TScenarioRunner::ScenarioAPICall(uint8_t Code) {
     case scWatchWrite:
         if (GameCPU) GameCPU->SetCallback(ckWrite, Word(MemAddr));
         break;
+    case scPrintText: PrintText(ArgString()); break;
+    case scGetKey:
+        FCpu.SetRegA(FKeys.isEmpty() ? 0 : uint8_t(FKeys.front()));
+        if (!FKeys.isEmpty()) FKeys.remove(0, 1);
+        break;
+    case scSleep: Sleep(); break;
     case scCPUReset:
         if (GameCPU) GameCPU->Reset();
         break;
+    case scSetGameRegs: SetGameRegs(); break;
+    case scGetGameRegs: GetGameRegs(); break;
+    case scRunGame: RunGame(); break;
+    case scGameIRQ: GameIRQ(); break;
+    case scGameKeys: FProbe.SetKeys(ArgString().toLatin1()); break;
+    case scGameOutput: GameOutput(); break;
+    case scMarkDone: Progress(true); break;
+    case scIsDone: Progress(false); break;
     default:
         FHost.ConsoleWriteLn(QStringLiteral("Invalid API Call: ") + QString::number(Code));
         break;
@@ -235,6 +262,123 @@ void TScenarioRunner::CopyMem() {
     uint8_t *mem = FCpu.Memory();
     std::memmove(mem + target, mem + source, size_t(count));
     Update();
+}
+
+// A text block (type btAnsiString) of the scenario card titled Name, or the
+// section "@Name" of one: its lines, up to the next line that begins with
+// "@" or the end of the block. A := 1, or 0 when the card has neither.
+void TScenarioRunner::PrintText(const QString &Name) {
+    const QByteArray header = '@' + Name.toLatin1();
+    QList<QByteArray> found;
+    bool titled = false, sectioned = false;
+    for (int id = 1; FMemcard.Active() && !titled && id <= FMemcard.BlockList().size(); ++id) {
+        FMemcard.SetBlockID(quint8(id));
+        if (FMemcard.Header.BlockType != btAnsiString) continue;
+        QByteArray text = FMemcard.Block.left(FMemcard.Header.DataSize).replace('\r', "");
+        if (text.endsWith('\n')) text.chop(1);
+        const QList<QByteArray> lines = text.split('\n');
+        if (FMemcard.Header.Title.compare(Name, Qt::CaseInsensitive) == 0) {
+            found = lines;
+            titled = true;
+        } else if (!sectioned && lines.contains(header)) {
+            sectioned = true;
+            for (qsizetype i = lines.indexOf(header) + 1;
+                 i < lines.size() && !lines.at(i).startsWith('@'); ++i)
+                found << lines.at(i);
+        }
+    }
+    if (!titled && !sectioned) {
+        FHost.ConsoleWriteLn(QStringLiteral("Could not find: ") + Name);
+        FCpu.SetRegA(0);
+        return;
+    }
+    for (const QByteArray &line : found)
+        FHost.ConsoleWriteLn(QString::fromLatin1(line));
+    FHost.ShowRunner();
+    FCpu.SetRegA(1);
+}
+
+// Returns at once when a key waits or the game core runs; otherwise the
+// scenario core stops until one of them happens.
+void TScenarioRunner::Sleep() {
+    if (!FKeys.isEmpty() || FClock.Running()) return;
+    FSleeping = true;
+    FCpu.SetRunning(false);
+}
+
+void TScenarioRunner::Wake() {
+    if (!FSleeping) return;
+    FSleeping = false;
+    if (FActive) FCpu.SetRunning(true);
+}
+
+// The record at the argument pointer: A, X, Y, P, S, PC.
+void TScenarioRunner::SetGameRegs() {
+    if (!GameCPU) return;
+    const uint8_t *mem = FCpu.Memory();
+    const uint16_t at = Word(ArgPointer);
+    const auto byte = [&](int Offset) { return mem[uint16_t(at + Offset)]; };
+    TCPURegisters &r = *GameCPU->Registers();
+    r.A = byte(GameRegsRecord::A);
+    r.X = byte(GameRegsRecord::X);
+    r.Y = byte(GameRegsRecord::Y);
+    r.P = byte(GameRegsRecord::P);
+    r.S = byte(GameRegsRecord::S);
+    r.PC = FCpu.ReadWord(uint16_t(at + GameRegsRecord::PC));
+}
+
+void TScenarioRunner::GetGameRegs() {
+    if (!GameCPU) return;
+    const TCPURegisters &r = *GameCPU->Registers();
+    const char record[GameRegsRecord::Size] = {char(r.A), char(r.X),  char(r.Y),      char(r.P),
+                                               char(r.S), char(r.PC), char(r.PC >> 8)};
+    FCpu.Binding()->WriteString(QByteArray(record, sizeof record), Word(ArgPointer));
+}
+
+// At once, inside this call: the game core runs until it halts or MemAddr
+// cycles (0: 65536) have passed. A := the outcome, MemAddr := the cycles run.
+void TScenarioRunner::RunGame() {
+    if (!GameCPU) return;
+    const uint16_t limit = Word(MemAddr);
+    uint64_t ran = 0;
+    const TRunGameResult result = FProbe.Run(*GameCPU, FCpu, limit ? limit : 0x10000u, ran);
+    FCpu.SetRegA(result);
+    FCpu.WriteWord(MemAddr, uint16_t(std::min<uint64_t>(ran, 0xFFFF)));
+    Update();
+}
+
+// An interrupt the game program's I flag may mask: A := 1 when taken.
+void TScenarioRunner::GameIRQ() {
+    if (!GameCPU) return;
+    const bool masked = GameCPU->Registers()->P & flagI;
+    if (!masked) GameCPU->IRQ();
+    FCpu.SetRegA(masked ? 0 : 1);
+}
+
+// At most Y - 1 bytes of the last run's output and a zero byte go to the
+// argument pointer; A := the bytes copied.
+void TScenarioRunner::GameOutput() {
+    const int room = FCpu.RegY();
+    if (room == 0) {
+        FCpu.SetRegA(0);
+        return;
+    }
+    const QByteArray out = FProbe.Output().left(room - 1);
+    FCpu.Binding()->WriteString(out + '\0', Word(ArgPointer));
+    FCpu.SetRegA(uint8_t(out.size()));
+}
+
+// Mark: the name at the argument pointer goes into the progress file.
+// Otherwise A := 1 when the file holds it. Trouble with the file is told on
+// the console.
+void TScenarioRunner::Progress(bool Mark) {
+    QString report;
+    const QString name = ArgString();
+    if (Mark)
+        FProgress.MarkDone(name, report);
+    else
+        FCpu.SetRegA(FProgress.IsDone(name, report) ? 1 : 0);
+    if (!report.isEmpty()) FHost.ConsoleWriteLn(report);
 }
 
 void TScenarioRunner::Update() {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "Cpu6502.h"
+#include "GameProbe.h"
 #include "LazMemcard.h"
 #include "MachineClock.h"
 #include "MachineContract.h"
 #include "ScenarioHost.h"
+#include "ScenarioProgress.h"
 
 #include <QObject>
 #include <QString>
@@ -33,6 +35,8 @@ public:
     static constexpr quint16 LoopSpeed = 25;
     static inline const QString DefaultCard = QStringLiteral("SCTest.smc");
     static constexpr quint16 DefaultBlocksize = 4096;
+    // Keys typed into the console wait here for the scenario (scGetKey).
+    static constexpr int MaxKeys = 64;
 
     // The scenario core takes slot csScenario of the clock's binding, and the
     // clock drives it. The clock must outlive the runner.
@@ -52,6 +56,10 @@ public:
     T6502 &MOS6502() { return FCpu; }
     TLazMemcard &Memcard() { return FMemcard; }
     TMachineClock &Clock() { return FClock; }
+    const TScenarioProgress &Progress() const { return FProgress; }
+    // The scenario core stopped itself with scSleep and waits for a key or
+    // for the game core to start.
+    bool Sleeping() const { return FSleeping; }
 
     // Both load the scenario and return; the clock runs it from then on
     // (freely, the game core in real time beside it, until the scenario
@@ -65,7 +73,8 @@ public:
     int32_t MOS6502Write(uint16_t addr, uint8_t data);
     int32_t MOS6502Call(uint16_t addr);
 
-    // Every key is swallowed; "r" restarts the last card when idle.
+    // Every key is swallowed: while a scenario runs it waits for the
+    // scenario (and wakes a sleeping one); "r" restarts the last card when idle.
     void KonsoleCharacter(char &Key);
 
 signals:
@@ -81,6 +90,15 @@ private:
     void LoadFile(const QString &Name);
     void LoadBlock(const QString &Title, bool Into);
     void CopyMem();
+    void PrintText(const QString &Name);
+    void Sleep();
+    void Wake();
+    void SetGameRegs();
+    void GetGameRegs();
+    void RunGame();
+    void GameIRQ();
+    void GameOutput();
+    void Progress(bool Mark);
     void EndScenario();
     void ApplyGameSpeed();
     void Update();
@@ -91,6 +109,10 @@ private:
     IScenarioHost &FHost;
     T6502 FCpu;
     TLazMemcard FMemcard;
+    TGameProbe FProbe;
+    TScenarioProgress FProgress;
+    QByteArray FKeys;
     quint16 FSpeed = 0;
     bool FActive = false;
+    bool FSleeping = false;
 };

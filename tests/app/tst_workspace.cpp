@@ -57,7 +57,8 @@ private slots:
         for (const char *name :
              {"clib/game.lib", "clib/game.cfg", "clib/scenario.lib", "clib/scenario.cfg",
               "Scenarios/FirstSteps.smc", "Scenarios/SegmentCounter.smc",
-              "Scenarios/SaveAndLoad.smc", "KERNEL.kmc"})
+              "Scenarios/SaveAndLoad.smc", "Scenarios/Course/Lesson1.smc",
+              "Scenarios/Course/Lesson8.smc", "KERNEL.kmc"})
             QVERIFY2(StockFiles().contains(QLatin1String(name)), name);
         for (const QString &file : StockFiles()) {
             QFile f(file);

@@ -51,7 +51,8 @@ private slots:
                                              "ARCHITECTURE:6502 Architecture",
                                              "INSTRUCTIONS:6502 Instructions",
                                              "REGISTERS:6502 Registers",
-                                             "REFERENCE:6502 Reference"};
+                                             "REFERENCE:6502 Reference",
+                                             "COURSE:6502 Course"};
         QTest::newRow("BASIC") << "help://EhBASIC/index.html"
                                << QStringList{"BINDEX:Trinket Enhanced BASIC",
                                               "LANGUAGE:Trinket Enhanced BASIC language reference",

@@ -1,6 +1,6 @@
 ; The game's memory, byte by byte or a block at a time.
 
-        .export         _SetByte, _GetByte, _CopyMem
+        .export         _SetByte, _GetByte, _CopyMem, _ReadMem
         .import         popax
 
         .include        "scenario.inc"
@@ -32,6 +32,9 @@
 
 ; void CopyMem (int addr, char* buf, char size);
 ; Copies size bytes from buf to addr.
+; void ReadMem (char* buf, int addr, char size);
+; The same copy, named for reading the game's memory into a buffer.
+_ReadMem := _CopyMem
 .proc   _CopyMem
         pha
         jsr     popax

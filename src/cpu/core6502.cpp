@@ -809,3 +809,33 @@ int M6502_step(TCoreRecord *core) {
     const uint16_t pc = r->PC;
     return handlers[mem[pc]](core, r, mem, pc);
 }
+
+namespace {
+
+// The batched run: the dispatch of M6502_step without a call per
+// instruction. Without a break map the budget is the only check.
+template <bool Breaks>
+uint64_t RunBatch(TCoreRecord *core, const volatile uint64_t *Budget, const uint8_t *BreakMap,
+                  uint64_t *Instructions) {
+    TCPURegisters *const r = core->registers;
+    uint8_t *const mem = core->memory;
+    uint64_t done = 0, count = 0;
+    while (done < *Budget) {
+        const uint16_t pc = r->PC;
+        if constexpr (Breaks) {
+            if (__builtin_expect(BreakMap[pc] != 0, 0)) break;
+        }
+        done += unsigned(handlers[mem[pc]](core, r, mem, pc));
+        ++count;
+    }
+    if (Instructions) *Instructions = count;
+    return done;
+}
+
+} // namespace
+
+uint64_t M6502_run(TCoreRecord *core, const volatile uint64_t *Budget, const uint8_t *Breaks,
+                   uint64_t *Instructions) {
+    return Breaks ? RunBatch<true>(core, Budget, Breaks, Instructions)
+                  : RunBatch<false>(core, Budget, nullptr, Instructions);
+}

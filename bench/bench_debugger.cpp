@@ -3,7 +3,11 @@
 // nothing set, ten breakpoints and two watchpoints, and the history on.
 //
 //   bench_debugger [--guest dormann|workload|sieve] [--mode plain|debug|history|all]
-//                  [--cycles N]
+//                  [--cycles N] [--realtime MS]
+//
+// --realtime runs the guest paced at 1 MHz by the machine clock for MS
+// milliseconds of wall time, with the history on, and prints the emulated
+// clock rate and the CPU time the process used.
 //
 // dormann is Klaus Dormann's functional test from the conformance folder
 // (skipped with a message when it is absent); workload and sieve are the
@@ -15,6 +19,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -94,12 +101,49 @@ void RunMode(const std::string &GuestName, const Guest &G, const std::string &Mo
     std::fflush(stdout);
 }
 
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The clock's real time with the history on.
+void RunRealtime(const std::string &GuestName, const Guest &G, int Ms) {
+    FreeM6502();
+    TM6502 &binding = *GetM6502();
+    T6502 game(binding, csGame);
+    TMachineClock clock(game);
+    TDebugger debugger(clock);
+    debugger.SetHistoryOn(true);
+    std::memcpy(binding.Memory() + G.Load, G.Image.constData(), size_t(G.Image.size()));
+    game.Registers()->PC = G.Start;
+    clock.SetSpeed(spRealtime);
+    QElapsedTimer wall;
+    const double cpu = CpuSeconds();
+    wall.start();
+    clock.SetRunning(true);
+    QTimer::singleShot(Ms, [&] {
+        clock.SetRunning(false);
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    const double used = CpuSeconds() - cpu;
+    const double mhz = double(binding.CycleCount(csGame)) / seconds / 1e6;
+    std::printf("%-8s realtime+history wall=%.3f s cycles=%llu emulated=%.4f MHz (%+.2f %% from "
+                "1 MHz) cpu=%.1f %% history=%d steps\n",
+                GuestName.c_str(), seconds, (unsigned long long)binding.CycleCount(csGame), mhz,
+                (mhz - 1.0) * 100.0, used / seconds * 100.0, debugger.History().Size());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     std::string guest = "dormann", mode = "all";
     uint64_t cycles = 30'000'000;
+    int realtimeMs = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--guest" && i + 1 < argc)
@@ -108,9 +152,12 @@ int main(int argc, char **argv) {
             mode = argv[++i];
         else if (arg == "--cycles" && i + 1 < argc)
             cycles = std::strtoull(argv[++i], nullptr, 0);
+        else if (arg == "--realtime" && i + 1 < argc)
+            realtimeMs = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "usage: bench_debugger [--guest dormann|workload|sieve] "
-                                 "[--mode plain|debug|history|all] [--cycles N]\n");
+                                 "[--mode plain|debug|history|all] [--cycles N] "
+                                 "[--realtime MS]\n");
             return 2;
         }
     }
@@ -119,7 +166,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "bench_debugger: guest %s not available\n", guest.c_str());
         return 2;
     }
-    if (mode == "all") {
+    if (realtimeMs > 0) {
+        RunRealtime(guest, g, realtimeMs);
+    } else if (mode == "all") {
         for (const char *m : {"plain", "debug", "history"})
             RunMode(guest, g, m, cycles);
     } else {

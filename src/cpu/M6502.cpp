@@ -46,15 +46,12 @@ TM6502::~TM6502() {
     }
 }
 
-void TM6502::CheckIndex(uint8_t Index) {
-    if (Index >= MaxCores) throw std::out_of_range("Core index out of range: " + SlotText(Index));
+void TM6502::BadIndex(uint8_t Index) {
+    throw std::out_of_range("Core index out of range: " + SlotText(Index));
 }
 
-TCoreRecord *TM6502::CoreAt(uint8_t Index) const {
-    CheckIndex(Index);
-    TCoreRecord *core = FCores[Index];
-    if (!core) throw std::out_of_range("No core in slot " + SlotText(Index));
-    return core;
+void TM6502::MissingCore(uint8_t Index) {
+    throw std::out_of_range("No core in slot " + SlotText(Index));
 }
 
 void TM6502::UpdateActive(uint8_t Index) {
@@ -114,10 +111,6 @@ void TM6502::SetCoreCount(uint8_t N) {
     // Slots fill from 0 upward, so the highest ones go first.
     for (int i = MaxCores - 1; i >= 0 && CoreCount() > N; --i)
         DeleteCore(uint8_t(i));
-}
-
-TCPURegisters *TM6502::CoreRegisters(uint8_t Index) const {
-    return CoreAt(Index)->registers;
 }
 
 void TM6502::SetEnabled(uint8_t Index, bool Value) {
@@ -244,16 +237,6 @@ void TM6502::NMI(uint8_t Index) {
 void TM6502::IRQ(uint8_t Index) {
     CoreAt(Index);
     Execute(Index, TCoreEvent::Irq);
-}
-
-uint64_t TM6502::CycleCount(uint8_t Index) const {
-    CheckIndex(Index);
-    return FCycleCount[Index];
-}
-
-uint64_t TM6502::InstructionCount(uint8_t Index) const {
-    CheckIndex(Index);
-    return FInstructionCount[Index];
 }
 
 void TM6502::SetCounts(uint8_t Index, uint64_t Cycles, uint64_t Instructions) {

@@ -46,7 +46,9 @@ public:
     TM6502 &operator=(const TM6502 &) = delete;
 
     // Throws std::out_of_range for a slot number past the last.
-    static void CheckIndex(uint8_t Index);
+    static void CheckIndex(uint8_t Index) {
+        if (Index >= MaxCores) BadIndex(Index);
+    }
 
     uint8_t AddCore();
     // Puts a core into slot Index unless one is there already.
@@ -54,7 +56,7 @@ public:
     void DeleteCore(uint8_t Index);
     uint8_t CoreCount() const;
     void SetCoreCount(uint8_t N);
-    TCPURegisters *CoreRegisters(uint8_t Index) const;
+    TCPURegisters *CoreRegisters(uint8_t Index) const { return CoreAt(Index)->registers; }
     // The core's record (registers, memory, trap table); throws for an empty slot.
     const TCoreRecord &CoreRecord(uint8_t Index) const { return *CoreAt(Index); }
     void SetEnabled(uint8_t Index, bool Value);
@@ -79,8 +81,14 @@ public:
     void IRQ(uint8_t Index);
     // Cycles and instructions of the slot since its creation; a debugger
     // that rewinds the slot sets them back.
-    uint64_t CycleCount(uint8_t Index) const;
-    uint64_t InstructionCount(uint8_t Index) const;
+    uint64_t CycleCount(uint8_t Index) const {
+        CheckIndex(Index);
+        return FCycleCount[Index];
+    }
+    uint64_t InstructionCount(uint8_t Index) const {
+        CheckIndex(Index);
+        return FInstructionCount[Index];
+    }
     void SetCounts(uint8_t Index, uint64_t Cycles, uint64_t Instructions);
 
     // Breakpoints: Map holds 65536 bytes (owned by the caller, null for
@@ -148,7 +156,14 @@ private:
     static int WatchReadTrampoline(TCoreRecord *core, uint16_t addr, uint8_t data);
     static int WatchWriteTrampoline(TCoreRecord *core, uint16_t addr, uint8_t data);
     int IndexOfCore(const TCoreRecord *core) const;
-    TCoreRecord *CoreAt(uint8_t Index) const; // throws for a bad or empty slot
+    // Throws for a bad or empty slot.
+    TCoreRecord *CoreAt(uint8_t Index) const {
+        CheckIndex(Index);
+        if (!FCores[Index]) MissingCore(Index);
+        return FCores[Index];
+    }
+    [[noreturn]] static void BadIndex(uint8_t Index);
+    [[noreturn]] static void MissingCore(uint8_t Index);
     void UpdateActive(uint8_t Index);
     void UpdateDebugged(uint8_t Index);
     template <bool StopAtLoop> uint64_t RunLoop(uint8_t Index, uint64_t Cycles);

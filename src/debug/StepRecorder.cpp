@@ -2,6 +2,7 @@
 
 #include "OpcodeTable.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -31,6 +32,38 @@ void CallAt(TStepForecast &F, const TCallbackTable &Traps, uint16_t Target) {
     if (!Traps.call[Target]) return;
     F.Trap = F.TrapCall = F.WholeMemory = true;
     F.TrapAddress = Target;
+}
+
+// What a forecast looks at for each opcode.
+enum TForecastKind : uint8_t { fkNone, fkOperand, fkWhole, fkPush, fkJsr, fkJmp, fkBrk };
+
+struct TForecastKinds {
+    std::array<TForecastKind, 256> Of{};
+    TForecastKinds() {
+        for (int op = 0; op < 256; ++op) {
+            switch (OpcodeInfo(uint8_t(op)).Mode) {
+            case TAddressMode::ZeroPage:
+            case TAddressMode::ZeroPageX:
+            case TAddressMode::ZeroPageY:
+            case TAddressMode::Absolute:
+            case TAddressMode::AbsoluteX:
+            case TAddressMode::AbsoluteY:
+            case TAddressMode::IndexedIndirect:
+            case TAddressMode::IndirectIndexed: Of[size_t(op)] = fkOperand; break;
+            default: break;
+            }
+            if (HighByteStore(uint8_t(op))) Of[size_t(op)] = fkWhole;
+        }
+        Of[OpPHA] = Of[OpPHP] = fkPush;
+        Of[OpJSR] = fkJsr;
+        Of[OpJMP] = fkJmp;
+        Of[OpBRK] = fkBrk;
+    }
+};
+
+const TForecastKinds &ForecastKinds() {
+    static const TForecastKinds kinds;
+    return kinds;
 }
 
 } // namespace
@@ -77,27 +110,27 @@ TStepForecast ForecastStep(const TCoreRecord &Core, TCoreEvent Event) {
 
     const uint16_t pc = r.PC;
     const uint8_t opcode = mem[pc];
-    switch (opcode) {
-    case OpPHA:
-    case OpPHP: AddStack(f, r.S, 1); return f;
-    case OpBRK:
+    switch (ForecastKinds().Of[opcode]) {
+    case fkNone: return f;
+    case fkPush: AddStack(f, r.S, 1); return f;
+    case fkBrk:
         AddStack(f, r.S, 3);
         CallAt(f, traps, WordAt(mem, 0xFFFE));
         return f;
-    case OpJSR:
+    case fkJsr:
         AddStack(f, r.S, 2);
         // On the stack page the pushes can change the target's high byte.
         if ((pc & 0xFF00) == 0x0100 || (uint16_t(pc + 2) & 0xFF00) == 0x0100)
             f.WholeMemory = true;
         CallAt(f, traps, WordAt(mem, uint16_t(pc + 1)));
         return f;
-    case OpJMP: CallAt(f, traps, WordAt(mem, uint16_t(pc + 1))); return f;
-    default: break;
+    case fkJmp: CallAt(f, traps, WordAt(mem, uint16_t(pc + 1))); return f;
+    case fkWhole: f.WholeMemory = true; break;
+    case fkOperand: break;
     }
     uint16_t ea = 0;
     if (!OperandAddress(pc, r, mem, ea)) return f;
     f.Addresses[f.Count++] = ea;
-    if (HighByteStore(opcode)) f.WholeMemory = true;
     if (traps.read[ea] || traps.write[ea]) {
         f.Trap = f.WholeMemory = true;
         f.TrapAddress = ea;
@@ -135,10 +168,12 @@ void TStepRecorder::Begin(const TM6502 &Binding, uint8_t Slot, TCoreEvent Event,
     Into.Before = r;
     Into.CyclesBefore = Binding.CycleCount(Slot);
     Into.InstructionsBefore = Binding.InstructionCount(Slot);
-    Into.Changes.clear();
+    // A slot of the history is reused: emptied without giving back storage.
+    while (!Into.Changes.isEmpty())
+        Into.Changes.removeLast();
     Into.Effects = 0;
-    Into.DevicesBefore.clear();
-    Into.DevicesAfter.clear();
+    if (!Into.DevicesBefore.isEmpty()) Into.DevicesBefore.clear();
+    if (!Into.DevicesAfter.isEmpty()) Into.DevicesAfter.clear();
 
     FForecast = ForecastStep(core, Event);
     FStepDevices = FForecast.Trap ? Devices(Slot) : nullptr;

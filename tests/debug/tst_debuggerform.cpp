@@ -156,7 +156,7 @@ private slots:
         RunUntilStopped();
         QCOMPARE(F.Regs().PC, uint16_t(0x2103));
         QCOMPARE(F.Mem()[0x1000], uint8_t(0x55));
-        QVERIFY(Form->MemoryView->RowText(0).startsWith(QLatin1String("1000  55")));
+        QVERIFY(Form->MemoryView->RowText(Form->MemoryView->TopRow()).startsWith(QLatin1String("1000  55")));
 
         // The main window's Play sets the clock's run state: the debugger shows it.
         Clock().SetRunning(true);

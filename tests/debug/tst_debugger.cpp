@@ -6,9 +6,11 @@
 #include "MachineFixture.h"
 #include "Resources.h"
 #include "SaveState.h"
+#include "StepRecorder.h"
 
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -132,21 +134,26 @@ private slots:
         F.TearDown();
     }
 
-    // A breakpoint stops the game core before its instruction in every way
-    // the clock runs it, and the run state is the clock's.
-    void breakpointInEveryRunMode_data() {
+    // A breakpoint stops the game core before its instruction, a watchpoint
+    // right after the access, in every way the clock runs the core; the run
+    // state is the clock's.
+    void stopsInEveryRunMode_data() {
         QTest::addColumn<int>("mode");
-        QTest::newRow("timed speed") << 0;
-        QTest::newRow("real time") << 1;
-        QTest::newRow("scenario core running freely beside it") << 2;
-        QTest::newRow("scenario ticks driving it") << 3;
-        QTest::newRow("headless") << 4;
-        QTest::newRow("history on") << 5;
+        QTest::addColumn<bool>("watch");
+        const char *modes[] = {"timed speed", "real time", "scenario core running freely beside it",
+                               "scenario ticks driving it", "headless", "history on"};
+        for (int m = 0; m < 6; ++m)
+            for (bool watch : {false, true})
+                QTest::addRow("%s, %s", modes[m], watch ? "watchpoint" : "breakpoint") << m << watch;
     }
-    void breakpointInEveryRunMode() {
+    void stopsInEveryRunMode() {
         QFETCH(int, mode);
+        QFETCH(bool, watch);
         Load(CountingLoop);
-        QVERIFY(D->AddBreakpoint(csGame, LoopStore, QStringLiteral("X=5")) > 0);
+        if (watch)
+            D->AddWatchpoint(csGame, 0x3000, 0x3000, wkWrite);
+        else
+            QVERIFY(D->AddBreakpoint(csGame, LoopStore, QStringLiteral("X=5")) > 0);
         Clock().SetSpeed(mode == 0 ? spUltra : spRealtime);
         if (mode == 2) StartScenario(sdLoop);
         if (mode == 3) StartScenario(sdTimer);
@@ -158,22 +165,77 @@ private slots:
         else
             Frames(mode == 0 || mode == 3 ? 100 : 20);
         QVERIFY(!Clock().Running());
-        QCOMPARE(Clock().StopReason(), srBreakpoint);
-        QCOMPARE(F.Regs().PC, LoopStore);
-        QCOMPARE(F.Regs().X, uint8_t(5));
-        QCOMPARE(F.Mem()[0x3000], uint8_t(4)); // the STX of 5 has not run
         QCOMPARE(stopped.count(), 1);
-        QCOMPARE(D->StopInfo().Reason, srBreakpoint);
-        QCOMPARE(D->StopInfo().Text, QStringLiteral("Breakpoint at $2003 when X=5"));
-        if (mode == 5) QCOMPARE(D->History().Last().Address, uint16_t(0x2002));
+        if (watch) {
+            QCOMPARE(Clock().StopReason(), srWatchpoint);
+            QCOMPARE(F.Regs().PC, uint16_t(0x2006)); // right after the first STX
+            QCOMPARE(F.Mem()[0x3000], uint8_t(1));
+            QCOMPARE(D->StopInfo().Text, QStringLiteral("Watchpoint $3000 (write): STX $3000 at "
+                                                         "$2003 wrote $01 to $3000"));
+            if (mode == 5) QCOMPARE(D->History().Last().Address, LoopStore);
+        } else {
+            QCOMPARE(Clock().StopReason(), srBreakpoint);
+            QCOMPARE(F.Regs().PC, LoopStore);
+            QCOMPARE(F.Regs().X, uint8_t(5));
+            QCOMPARE(F.Mem()[0x3000], uint8_t(4)); // the STX of 5 has not run
+            QCOMPARE(D->StopInfo().Text, QStringLiteral("Breakpoint at $2003 when X=5"));
+            if (mode == 5) QCOMPARE(D->History().Last().Address, uint16_t(0x2002));
+        }
+        QCOMPARE(D->StopInfo().Reason, Clock().StopReason());
 
-        // Play goes on from there: the STX runs, and the loop ends.
+        // Play goes on from there; without them the loop runs out.
+        D->RemoveBreakpoint(D->Breakpoints().isEmpty() ? 0 : D->Breakpoints().first().Id);
+        if (!D->Watchpoints().isEmpty()) D->RemoveWatchpoint(D->Watchpoints().first().Id);
         Clock().SetRunning(true);
         if (mode == 4)
             Clock().RunHeadless(1'000'000, true);
         else
             Frames(mode == 0 || mode == 3 ? 300 : 2);
         QCOMPARE(F.Mem()[0x3000], uint8_t(0x40));
+    }
+
+    // What the recorder takes for the bytes a step changed is exactly what
+    // changed, for every opcode, and undoing the step restores everything.
+    void recorderSeesEveryWrite() {
+        TStepRecorder recorder;
+        TM6502 &b = Binding();
+        uint32_t seed = 12345;
+        const auto random = [&] {
+            seed = seed * 1103515245u + 12345u;
+            return uint8_t(seed >> 16);
+        };
+        std::vector<uint8_t> pool(0x20000);
+        for (uint8_t &v : pool)
+            v = random();
+        for (int op = 0; op < 256; ++op) {
+            for (int round = 0; round < 16; ++round) {
+                std::memcpy(F.Mem(), pool.data() + (random() | random() << 8), 0x10000);
+                TCPURegisters &r = F.Regs();
+                r = {random(), random(), random(), random(), random(), 0,
+                     uint16_t(round < 4 ? 0x01F0 + round : random() | random() << 8)};
+                F.Mem()[r.PC] = uint8_t(op);
+                const MachineState before = State();
+                TExecutedInstruction step;
+                recorder.Begin(b, csGame, TCoreEvent::Instruction, step);
+                b.StepCore(csGame);
+                recorder.End(b, int(b.CycleCount(csGame) - before.Cycles));
+                const MachineState after = State();
+                int changed = 0;
+                for (int a = 0; a < 0x10000; ++a) {
+                    if (before.Memory[a] == after.Memory[a]) continue;
+                    ++changed;
+                    const TMemoryChange *c = step.ChangeAt(uint16_t(a));
+                    QVERIFY2(c && c->Old == uint8_t(before.Memory[a]) &&
+                                 c->New == uint8_t(after.Memory[a]),
+                             qPrintable(QStringLiteral("opcode $%1: $%2 changed unseen")
+                                            .arg(op, 2, 16, QLatin1Char('0'))
+                                            .arg(a, 4, 16, QLatin1Char('0'))));
+                }
+                QCOMPARE(int(step.Changes.size()), changed);
+                UndoStep(step, b, nullptr);
+                QVERIFY2(State() == before, qPrintable(Difference(State(), before)));
+            }
+        }
     }
 
     // Conditions on registers, flags and memory, and hit counts.

@@ -64,8 +64,8 @@ void TDebugger::SetDevices(uint8_t Slot, IDebugDevices *Devices) {
 
 // Breakpoints -----------------------------------------------------------------
 
-int TDebugger::AddBreakpoint(uint8_t Core, uint16_t Address, const QString &Condition,
-                             int HitCount, QString *Error) {
+int TDebugger::AddBreakpoint(uint8_t Core, uint16_t Address, const QString &Condition, int HitCount,
+                             QString *Error) {
     TM6502::CheckIndex(Core);
     std::optional<TBreakCondition> condition = TBreakCondition::Parse(Condition, Error);
     if (!condition) return 0;
@@ -259,9 +259,9 @@ void TDebugger::WatchHit(uint8_t Index, int Kind, uint16_t Address, uint8_t Valu
     if (!watch) return;
     ++watch->Hits;
     const TCPURegisters &r = *Binding().CoreRegisters(Index);
-    const QString access = (Kind == ckRead ? QStringLiteral("read %1 from %2")
-                                           : QStringLiteral("wrote %1 to %2"))
-                               .arg(HexByte(Value), Where(Address));
+    const QString access =
+        (Kind == ckRead ? QStringLiteral("read %1 from %2") : QStringLiteral("wrote %1 to %2"))
+            .arg(HexByte(Value), Where(Address));
     if (FWatchActive && FWatchCore == Index && FWatchNextPC == r.PC) {
         // Another access of the same instruction (a read-modify-write).
         if (FHasPending) {
@@ -276,11 +276,10 @@ void TDebugger::WatchHit(uint8_t Index, int Kind, uint16_t Address, uint8_t Valu
     FWatchCore = Index;
     FWatchNextPC = r.PC;
     const uint16_t at = AccessingInstruction(r, Memory(), Address);
-    const TDisassembly d =
-        Disassemble(at, [this](uint16_t a) { return Memory()[a]; });
-    const QString text = QStringLiteral("Watchpoint %1 (%2): %3 at %4 %5")
-                             .arg(WatchRangeText(*watch), WatchKindText(watch->Kinds), d.Text(),
-                                  Where(at), access);
+    const TDisassembly d = Disassemble(at, [this](uint16_t a) { return Memory()[a]; });
+    const QString text =
+        QStringLiteral("Watchpoint %1 (%2): %3 at %4 %5")
+            .arg(WatchRangeText(*watch), WatchKindText(watch->Kinds), d.Text(), Where(at), access);
     StopWith(Index, {srWatchpoint, Index, 0, watch->Id, at, text});
 }
 
@@ -311,8 +310,9 @@ void TDebugger::CoreStopped(uint8_t Slot, TStopReason Reason) {
         info.Reason = Reason;
         info.Core = Slot;
         info.Address = pc;
-        info.Text = (Reason == srStep ? QStringLiteral("Stepped to ") : QStringLiteral("Stopped at ")) +
-                    Where(pc);
+        info.Text =
+            (Reason == srStep ? QStringLiteral("Stepped to ") : QStringLiteral("Stopped at ")) +
+            Where(pc);
     }
     if (Slot == FCore) EndGoal();
     // The first instruction after a stop runs without asking its breakpoint.
@@ -324,6 +324,7 @@ void TDebugger::CoreStopped(uint8_t Slot, TStopReason Reason) {
 void TDebugger::Report(TStopReason Reason, const QString &Text, int Breakpoint, int Watchpoint) {
     FStop = {Reason, FCore, Breakpoint, Watchpoint, Registers().PC, Text};
     emit Stopped(FStop);
+    FClock.MachineChanged();
 }
 
 // Goals -------------------------------------------------------------------------
@@ -403,7 +404,8 @@ void TDebugger::StepOver() {
     goal.Kind = TGoal::ToAddress;
     goal.Address = uint16_t(r.PC + 3);
     goal.MinS = r.S;
-    goal.Text = QStringLiteral("Stepped over the JSR at %1 to %2").arg(Where(r.PC), Where(goal.Address));
+    goal.Text =
+        QStringLiteral("Stepped over the JSR at %1 to %2").arg(Where(r.PC), Where(goal.Address));
     StartGoal(goal);
     if (Rewound() && Replay(TReplay::ToStop)) return;
     Resume(true);
@@ -514,7 +516,8 @@ bool TDebugger::Replay(TReplay Mode) {
                               .arg(WatchRangeText(*w), Where(pc)),
                           0, w->Id);
         if (out) return finish(srStep, QStringLiteral("Stepped out to ") + Where(pc));
-        if (Mode == TReplay::OneStep) return finish(srStep, QStringLiteral("Stepped to ") + Where(pc));
+        if (Mode == TReplay::OneStep)
+            return finish(srStep, QStringLiteral("Stepped to ") + Where(pc));
     }
     return false;
 }
@@ -599,9 +602,14 @@ QString TDebugger::NotRewound() const {
                  {seHostCall, "calls the machine answered"}};
     QStringList parts;
     for (const auto &k : kinds) {
-        const auto n = std::count_if(FHistory.Rewound().begin(), FHistory.Rewound().end(),
-                                     [&](const TExecutedInstruction &s) { return s.Effects & k.Bit; });
-        if (n) parts << QStringLiteral("%1 (%2 step%3)").arg(QLatin1String(k.What)).arg(n).arg(n == 1 ? "" : "s");
+        const auto n =
+            std::count_if(FHistory.Rewound().begin(), FHistory.Rewound().end(),
+                          [&](const TExecutedInstruction &s) { return s.Effects & k.Bit; });
+        if (n)
+            parts << QStringLiteral("%1 (%2 step%3)")
+                         .arg(QLatin1String(k.What))
+                         .arg(n)
+                         .arg(n == 1 ? "" : "s");
     }
     if (parts.isEmpty()) return QString();
     return QStringLiteral("Not rewound: ") + parts.join(QStringLiteral(", "));

@@ -27,14 +27,14 @@ TSpeed TMachineClock::SpeedOfInterval(int Ms) {
     return TSpeed(best);
 }
 
-TMachineClock::TMachineClock(T6502 &Game, QObject *parent) : QObject(parent), FGame(Game) {
+TMachineClock::TMachineClock(T6502 &Game, QObject *parent)
+    : QObject(parent), FGame(Game), FBinding(*Game.Binding()) {
     FWall.start();
     FGame.SetRunning(false); // the game core starts stopped
     FTimer.setSingleShot(true);
     FTimer.setTimerType(Qt::PreciseTimer);
     connect(&FTimer, &QTimer::timeout, this, &TMachineClock::Frame);
-    Binding().SetRunFlagObserver(
-        [this](uint8_t Slot, bool On) { RunFlagChanged(Slot, On); });
+    Binding().SetRunFlagObserver([this](uint8_t Slot, bool On) { RunFlagChanged(Slot, On); });
 }
 
 TMachineClock::~TMachineClock() {
@@ -164,7 +164,8 @@ int TMachineClock::StepCore(uint8_t Slot) {
     const bool inFrame = FInFrame;
     FInFrame = true;
     FStepping = true;
-    (Slot == FGame.Core() ? FStopReason : FScenarioStopReason) = srStep; // a watchpoint may say otherwise
+    (Slot == FGame.Core() ? FStopReason : FScenarioStopReason) =
+        srStep; // a watchpoint may say otherwise
     const int cycles = Binding().StepCore(Slot);
     FStepping = false;
     FInFrame = inFrame;

@@ -59,7 +59,7 @@ public:
     ~TMachineClock() override;
 
     T6502 &Game() const { return FGame; }
-    TM6502 &Binding() const { return *FGame.Binding(); }
+    TM6502 &Binding() const { return FBinding; }
 
     TSpeed Speed() const { return FSpeed; }
     void SetSpeed(TSpeed Speed);
@@ -91,6 +91,9 @@ public:
 
     // True while the cores are being run by a frame.
     bool InFrame() const { return FInFrame; }
+    // The machine changed while it stood (a debugger rewound or edited it):
+    // the displays follow.
+    void MachineChanged() { emit Refresh(); }
 
     // Debugging, for either core by slot. A stopped game core is the run
     // state above; a stopped scenario core is paused: the clock leaves it
@@ -132,6 +135,7 @@ private:
     qint64 NowUs() const { return FWall.nsecsElapsed() / 1000; }
 
     T6502 &FGame;
+    TM6502 &FBinding; // outlives the component, which may go first
     T6502 *FScenario = nullptr;
     TSpeed FSpeed = spVerySlow;
     TScenarioDrive FDrive = sdOff;

@@ -41,15 +41,41 @@ QFont FixedFont() {
     return font;
 }
 
-// A register as "$2A" that the user can change.
+// A register as "$2A" or "$2000" that the user can change.
+class THexSpinBox : public QSpinBox {
+public:
+    THexSpinBox(int Digits, QWidget *Parent) : QSpinBox(Parent), FDigits(Digits) {
+        setPrefix(QStringLiteral("$"));
+        setRange(0, Digits == 2 ? 0xFF : 0xFFFF);
+        setFont(FixedFont());
+        setKeyboardTracking(false); // typed digits count once the edit is done
+        // Room for "$" and the digits beside the arrows.
+        setMinimumWidth(fontMetrics().horizontalAdvance(QString(Digits + 1, QLatin1Char('0'))) +
+                        32);
+    }
+
+protected:
+    QString textFromValue(int Value) const override {
+        return QStringLiteral("%1").arg(Value, FDigits, 16, QLatin1Char('0')).toUpper();
+    }
+    int valueFromText(const QString &Text) const override {
+        return QStringView(Text).mid(prefix().size()).trimmed().toInt(nullptr, 16);
+    }
+    QValidator::State validate(QString &Input, int &) const override {
+        const QStringView digits = QStringView(Input).mid(prefix().size()).trimmed();
+        if (!Input.startsWith(prefix()) || digits.size() > FDigits) return QValidator::Invalid;
+        if (digits.isEmpty()) return QValidator::Intermediate;
+        bool ok = false;
+        (void)digits.toInt(&ok, 16);
+        return ok ? QValidator::Acceptable : QValidator::Invalid;
+    }
+
+private:
+    int FDigits;
+};
+
 QSpinBox *RegisterBox(int Digits, QWidget *Parent) {
-    auto *box = new QSpinBox(Parent);
-    box->setDisplayIntegerBase(16);
-    box->setPrefix(QStringLiteral("$"));
-    box->setRange(0, Digits == 2 ? 0xFF : 0xFFFF);
-    box->setFont(FixedFont());
-    box->setKeyboardTracking(false); // typed digits count once the edit is done
-    return box;
+    return new THexSpinBox(Digits, Parent);
 }
 
 // Cycles as the time they take on a 1 MHz 6502.
@@ -169,25 +195,33 @@ void TDebuggerForm::BuildActions() {
         QAction *a = bar->addAction(Text);
         a->setShortcuts(Keys);
         a->setShortcutContext(Qt::WindowShortcut);
-        a->setToolTip(QStringLiteral("%1 (%2)").arg(QString(Text).remove(QLatin1Char('&')),
-                                                    Keys.first().toString(QKeySequence::NativeText)));
+        a->setToolTip(
+            QStringLiteral("%1 (%2)").arg(QString(Text).remove(QLatin1Char('&')),
+                                          Keys.first().toString(QKeySequence::NativeText)));
         connect(a, &QAction::triggered, this, Slot);
         return a;
     };
-    ContinueAction = action(QStringLiteral("&Continue"), {Qt::Key_F5}, [this] { FDebugger->Continue(); });
-    PauseAction = action(QStringLiteral("&Pause"), {Qt::Key_F6, Qt::Key_Pause}, [this] { FDebugger->Pause(); });
+    ContinueAction =
+        action(QStringLiteral("&Continue"), {Qt::Key_F5}, [this] { FDebugger->Continue(); });
+    PauseAction = action(QStringLiteral("&Pause"), {Qt::Key_F6, Qt::Key_Pause},
+                         [this] { FDebugger->Pause(); });
     bar->addSeparator();
-    StepIntoAction = action(QStringLiteral("Step &Into"), {Qt::Key_F11}, [this] { FDebugger->StepInto(); });
-    StepOverAction = action(QStringLiteral("Step &Over"), {Qt::Key_F10}, [this] { FDebugger->StepOver(); });
+    StepIntoAction =
+        action(QStringLiteral("Step &Into"), {Qt::Key_F11}, [this] { FDebugger->StepInto(); });
+    StepOverAction =
+        action(QStringLiteral("Step &Over"), {Qt::Key_F10}, [this] { FDebugger->StepOver(); });
     StepOutAction = action(QStringLiteral("Step Ou&t"), {QKeySequence(Qt::SHIFT | Qt::Key_F11)},
                            [this] { FDebugger->StepOut(); });
-    RunToCursorAction = action(QStringLiteral("&Run to Cursor"), {QKeySequence(Qt::CTRL | Qt::Key_F10)},
-                               [this] { FDebugger->RunToCursor(Code->CursorAddress()); });
+    RunToCursorAction =
+        action(QStringLiteral("&Run to Cursor"), {QKeySequence(Qt::CTRL | Qt::Key_F10)},
+               [this] { FDebugger->RunToCursor(Code->CursorAddress()); });
     bar->addSeparator();
-    StepBackAction = action(QStringLiteral("Step &Back"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11)},
-                            [this] { FDebugger->StepBack(); });
-    RunBackAction = action(QStringLiteral("Run Bac&k"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)},
-                           [this] { FDebugger->RunBack(); });
+    StepBackAction =
+        action(QStringLiteral("Step &Back"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11)},
+               [this] { FDebugger->StepBack(); });
+    RunBackAction =
+        action(QStringLiteral("Run Bac&k"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)},
+               [this] { FDebugger->RunBack(); });
     bar->addSeparator();
     ToggleBreakAction = action(QStringLiteral("Toggle &Breakpoint"), {Qt::Key_F9},
                                [this] { FDebugger->ToggleBreakpoint(Code->CursorAddress()); });
@@ -235,6 +269,7 @@ QWidget *TDebuggerForm::BuildRegisters() {
     grid->addLayout(flags, 1, 0, 1, 10);
     CountersLabel = new QLabel(box);
     CountersLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    CountersLabel->setWordWrap(true);
     ResetStopwatchButton = new QPushButton(QStringLiteral("Reset &stopwatch"), box);
     connect(ResetStopwatchButton, &QPushButton::clicked, this, [this] {
         FDebugger->ResetStopwatch();
@@ -295,7 +330,8 @@ void TDebuggerForm::Refresh() {
     QString where = stop.Text;
     if (stop.Core != FDebugger->Core())
         where = (stop.Core == csGame ? QStringLiteral("Game core: ")
-                                     : QStringLiteral("Scenario core: ")) + where;
+                                     : QStringLiteral("Scenario core: ")) +
+                where;
     StopLabel->setText(running ? QStringLiteral("Running") : where);
     ExplanationLabel->setText(running ? QString() : FDebugger->Explanation());
     const QString notRewound = FDebugger->NotRewound();

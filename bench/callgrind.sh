@@ -19,10 +19,11 @@ done
 shift $((OPTIND - 1))
 build=${1:-build}
 bench=$build/bench/bench_core6502
+debugger=$build/bench/bench_debugger
 sieve_sim=$build/bench/sim65/sieve.sim
 workload_sim=$build/bench/bench_workload_sim65.bin
-for f in "$bench" "$sieve_sim" "$workload_sim"; do
-    [ -e "$f" ] || { echo "missing $f (build the bench_core6502 target)" >&2; exit 2; }
+for f in "$bench" "$debugger" "$sieve_sim" "$workload_sim"; do
+    [ -e "$f" ] || { echo "missing $f (build bench_core6502 and bench_debugger)" >&2; exit 2; }
 done
 
 work=$(mktemp -d)
@@ -74,6 +75,30 @@ core_run workload "asm workload"
 core_run sieve "cc65 sieve" --sieve
 sim65_run sim_sieve "cc65 sieve" "$sieve_sim"
 sim65_run sim_workload "asm workload" "$workload_sim"
+
+# The machine's way of running one core (the binding's RunFor, the core's
+# batched run), counted from bench_run on: nothing set; ten breakpoints and
+# two watchpoints; the history on (Ir per instruction, on a tenth of the
+# cycles).
+machine_run() { # guest mode cycles
+    local out=$work/machine-$1-$2.out
+    local line
+    line=$(valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect=bench_run \
+        "$debugger" --guest "$1" --mode "$2" --cycles "$3" 2>/dev/null) || return 0
+    local ran n ir
+    ran=$(echo "$line" | tr ' ' '\n' | awk -F= '$1 == "cycles" { print $2 }')
+    n=$(echo "$line" | tr ' ' '\n' | awk -F= '$1 == "instructions" { print $2 }')
+    ir=$(totals "$out")
+    awk -v g="$1" -v m="$2" -v c="$ran" -v n="$n" -v i="$ir" 'BEGIN {
+        printf "%-17s %-9s %11d %13d %9.2f  %.1f Ir per instruction\n", "machine " m, g, c, i,
+            i / c, i / n }'
+}
+echo
+printf "%-17s %-9s %11s %13s %9s\n" run guest cycles Ir Ir/cycle
+for guest in dormann workload sieve; do
+    for mode in plain debug; do machine_run $guest $mode "$cycles"; done
+    machine_run $guest history $((cycles / 10))
+done
 
 if [ "$annotate" = 1 ]; then
     for name in workload sieve; do

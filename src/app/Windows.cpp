@@ -4,6 +4,8 @@
 #include <QDir>
 
 #include "CompileForm.h"
+#include "DebuggerForm.h"
+#include "DebuggerIcons.h"
 #include "EditorForm.h"
 #include "HelpBrowserForm.h"
 #include "Icons.h"
@@ -31,6 +33,7 @@ TWindows::TWindows(const QStringList &Arguments) {
     ScenarioChooser = std::make_unique<TScenarioChooser>();
     PrefsForm = std::make_unique<TPrefsForm>();
     HelpBrowserForm = std::make_unique<THelpBrowserForm>();
+    DebuggerForm = std::make_unique<TDebuggerForm>(SimForm->Machine());
     MonitorForm->SetInspected(&SimForm->MOS6502());
     SimForm->SetMonitor(MonitorForm.get());
     SimForm->SetPreferences(PrefsForm.get());
@@ -39,6 +42,15 @@ TWindows::TWindows(const QStringList &Arguments) {
     SimForm->SetRunner(SCRunnerForm.get());
     SimForm->SetNewGameForm(NewGameForm.get());
     SimForm->SetChooser(ScenarioChooser.get());
+
+    TDebuggerForm *debugger = DebuggerForm.get();
+    SimForm->DebuggerBtn->setIcon(DebuggerIcon());
+    for (QAction *open : {SimForm->DebuggerMenu, SimForm->DebuggerBtn})
+        QObject::connect(open, &QAction::triggered, debugger, [debugger] {
+            debugger->show();
+            debugger->raise();
+            debugger->activateWindow();
+        });
 
     THelpBrowserForm *help = HelpBrowserForm.get();
     QObject::connect(SimForm->Help6502Menu, &QAction::triggered, help,
@@ -62,6 +74,7 @@ TWindows::TWindows(const QStringList &Arguments) {
 }
 
 TWindows::~TWindows() {
+    DebuggerForm.reset();
     HelpBrowserForm.reset();
     PrefsForm.reset();
     ScenarioChooser.reset();

@@ -16,6 +16,7 @@ class TSCRunnerForm;
 class TScenarioChooser;
 class TMCExplorer;
 class THelpBrowserForm;
+class TDebuggerForm;
 
 class TWindowPlacement;
 
@@ -31,6 +32,7 @@ struct TWindows {
     std::unique_ptr<TScenarioChooser> ScenarioChooser;
     std::unique_ptr<TPrefsForm> PrefsForm;
     std::unique_ptr<THelpBrowserForm> HelpBrowserForm;
+    std::unique_ptr<TDebuggerForm> DebuggerForm; // over the game core and the scenario core
 
     explicit TWindows(const QStringList &Arguments);
     ~TWindows();

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "BinaryViewForm.h"
 #include "CompileForm.h"
+#include "DebuggerForm.h"
 #include "HelpBrowserForm.h"
 #include "Konsole.h"
 #include "M6502.h"
@@ -19,7 +20,9 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 bool Save(QWidget *w, const QString &dir, const QString &name) {
@@ -81,6 +84,19 @@ int main(int argc, char *argv[]) {
         ok &= Save(windows.HelpBrowserForm.get(), dir, QStringLiteral("help-6502"));
         windows.HelpBrowserForm->ShowBASICHelp();
         ok &= Save(windows.HelpBrowserForm.get(), dir, QStringLiteral("help-basic"));
+        windows.HelpBrowserForm->hide();
+
+        // The debugger stopped in a loop: a breakpoint, a few steps in the history.
+        form.Clock().SetRunning(false);
+        TDebuggerForm &debugger = *windows.DebuggerForm;
+        debugger.show();
+        const uint8_t loop[] = {0xA2, 0x00, 0xE8, 0x8E, 0x00, 0x30, 0xE0, 0x40, 0xD0, 0xF8};
+        std::copy(std::begin(loop), std::end(loop), form.MOS6502().Memory() + 0x2000);
+        form.MOS6502().SetRegPC(0x2000);
+        debugger.Debugger().AddBreakpoint(csGame, 0x2003, QStringLiteral("X=3"));
+        for (int i = 0; i < 12; ++i)
+            debugger.Debugger().StepInto();
+        ok &= Save(&debugger, dir, QStringLiteral("debugger"));
     }
     FreeM6502();
     return ok ? 0 : 1;

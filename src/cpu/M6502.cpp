@@ -34,6 +34,7 @@ TM6502::TM6502() {
         QByteArray::fromRawData(reinterpret_cast<const char *>(FMemory.get()), MemorySize));
     FMemoryStream.open(QIODevice::ReadOnly);
     FRunFlags.fill(true);
+    FBreakResume.fill(-1);
     Instance = this;
 }
 
@@ -45,15 +46,12 @@ TM6502::~TM6502() {
     }
 }
 
-void TM6502::CheckIndex(uint8_t Index) {
-    if (Index >= MaxCores) throw std::out_of_range("Core index out of range: " + SlotText(Index));
+void TM6502::BadIndex(uint8_t Index) {
+    throw std::out_of_range("Core index out of range: " + SlotText(Index));
 }
 
-TCoreRecord *TM6502::CoreAt(uint8_t Index) const {
-    CheckIndex(Index);
-    TCoreRecord *core = FCores[Index];
-    if (!core) throw std::out_of_range("No core in slot " + SlotText(Index));
-    return core;
+void TM6502::MissingCore(uint8_t Index) {
+    throw std::out_of_range("No core in slot " + SlotText(Index));
 }
 
 void TM6502::UpdateActive(uint8_t Index) {
@@ -80,8 +78,9 @@ void TM6502::AddCoreAt(uint8_t Index) {
     TCoreRecord *core = M6502_new(nullptr, FMemory.get(), nullptr);
     if (!core) throw std::bad_alloc();
     FCores[Index] = core;
-    FLastCycles[Index] = 0;
     FCycleCount[Index] = 0;
+    FInstructionCount[Index] = 0;
+    FWatches[Index].reset(); // the new core's trap table is empty
     UpdateActive(Index);
 }
 
@@ -90,6 +89,7 @@ void TM6502::DeleteCore(uint8_t Index) {
     if (!FCores[Index]) return;
     M6502_delete(FCores[Index]);
     FCores[Index] = nullptr;
+    FWatches[Index].reset();
     UpdateActive(Index);
 }
 
@@ -111,10 +111,6 @@ void TM6502::SetCoreCount(uint8_t N) {
     // Slots fill from 0 upward, so the highest ones go first.
     for (int i = MaxCores - 1; i >= 0 && CoreCount() > N; --i)
         DeleteCore(uint8_t(i));
-}
-
-TCPURegisters *TM6502::CoreRegisters(uint8_t Index) const {
-    return CoreAt(Index)->registers;
 }
 
 void TM6502::SetEnabled(uint8_t Index, bool Value) {
@@ -142,10 +138,55 @@ void TM6502::Step() {
         const uint32_t pending = FActive & (~0u << i);
         if (!pending) break;
         i = unsigned(std::countr_zero(pending));
-        const int cycles = M6502_step(FCores[i]);
-        FLastCycles[i] = cycles;
-        FCycleCount[i] += unsigned(cycles);
+        if (FDebugged & (1u << i))
+            StepDebug(uint8_t(i));
+        else
+            Execute(uint8_t(i));
     }
+}
+
+int TM6502::Execute(uint8_t Index, TCoreEvent Event) {
+    TCoreRecord *core = FCores[Index];
+    ICoreMonitor *monitor = FMonitors[Index];
+    if (monitor) monitor->BeforeStep(Index, Event);
+    int cycles = 0;
+    switch (Event) {
+    case TCoreEvent::Instruction:
+        cycles = M6502_step(core);
+        FCycleCount[Index] += unsigned(cycles);
+        ++FInstructionCount[Index];
+        break;
+    case TCoreEvent::Irq: M6502_irq(core); break;
+    case TCoreEvent::Nmi: M6502_nmi(core); break;
+    case TCoreEvent::Reset: M6502_reset(core); break;
+    }
+    if (monitor) monitor->AfterStep(Index, Event, cycles);
+    return cycles;
+}
+
+bool TM6502::BreakStops(uint8_t Index, uint16_t PC) {
+    if (FBreakResume[Index] == PC) {
+        FBreakResume[Index] = -1;
+        return false;
+    }
+    if (!FBreakHandler || !FBreakHandler(Index)) return false;
+    FBreakResume[Index] = PC;
+    return true;
+}
+
+bool TM6502::StepDebug(uint8_t Index) {
+    const uint16_t pc = FCores[Index]->registers->PC;
+    const uint8_t *map = FBreakMaps[Index];
+    if (map && map[pc] && BreakStops(Index, pc)) return false;
+    FBreakResume[Index] = -1;
+    Execute(Index);
+    return true;
+}
+
+int TM6502::StepCore(uint8_t Index) {
+    CoreAt(Index);
+    FBreakResume[Index] = -1;
+    return Execute(Index);
 }
 
 uint64_t TM6502::RunFor(uint8_t Index, uint64_t Cycles, bool StopAtLoop) {
@@ -157,66 +198,132 @@ template <bool StopAtLoop> uint64_t TM6502::RunLoop(uint8_t Index, uint64_t Cycl
     const uint32_t bit = 1u << Index;
     uint64_t remaining = Cycles, count = 0;
     while (remaining > 0 && (FActive & bit)) {
+        const uint16_t pc = core->registers->PC;
+        const uint64_t cycles = FCycleCount[Index];
+        const uint64_t instructions = FInstructionCount[Index];
+        const uint8_t *map = FBreakMaps[Index];
         if (FActive != bit) {
             // Other cores run too: step them all, in slot order.
-            const uint64_t before = FCycleCount[Index];
-            const uint16_t pc = core->registers->PC;
             Step();
-            remaining -= std::min(remaining, FCycleCount[Index] - before);
-            ++count;
-            if (StopAtLoop && core->registers->PC == pc) break;
-            continue;
+        } else if (StopAtLoop || FMonitors[Index] || (map && map[pc])) {
+            if (!StepDebug(Index)) break; // a breakpoint stopped it
+        } else {
+            // Only this core runs: the core's batched run. A change of any
+            // run flag zeroes FBudget, which ends it at once; the loop then
+            // looks again, as it does when it stops at a breakpoint.
+            FBreakResume[Index] = -1;
+            FBudget = remaining;
+            uint64_t n = 0;
+            const uint64_t done = M6502_run(core, &FBudget, map, &n);
+            FBudget = 0;
+            FCycleCount[Index] += done;
+            FInstructionCount[Index] += n;
         }
-        // Only this core runs. A change of any run flag zeroes FBudget, which
-        // ends this inner loop at once; the outer loop then looks again.
-        FBudget = remaining;
-        uint64_t done = 0;
-        int cycles = 0;
-        bool looped = false;
-        while (done < FBudget) {
-            const uint16_t pc = core->registers->PC;
-            cycles = M6502_step(core);
-            done += unsigned(cycles);
-            ++count;
-            if (StopAtLoop && core->registers->PC == pc) {
-                looped = true;
-                break;
-            }
-        }
-        FBudget = 0;
-        FCycleCount[Index] += done;
-        if (cycles) FLastCycles[Index] = cycles;
-        remaining -= std::min(remaining, done);
-        if (looped) break;
+        count += FInstructionCount[Index] - instructions;
+        remaining -= std::min(remaining, FCycleCount[Index] - cycles);
+        if (StopAtLoop && core->registers->PC == pc) break;
     }
     return count;
 }
 
 void TM6502::Reset(uint8_t Index) {
-    M6502_reset(CoreAt(Index));
+    CoreAt(Index);
+    Execute(Index, TCoreEvent::Reset);
 }
 void TM6502::NMI(uint8_t Index) {
-    M6502_nmi(CoreAt(Index));
+    CoreAt(Index);
+    Execute(Index, TCoreEvent::Nmi);
 }
 void TM6502::IRQ(uint8_t Index) {
-    M6502_irq(CoreAt(Index));
+    CoreAt(Index);
+    Execute(Index, TCoreEvent::Irq);
 }
 
-int TM6502::LastCycles(uint8_t Index) const {
+void TM6502::SetCounts(uint8_t Index, uint64_t Cycles, uint64_t Instructions) {
     CheckIndex(Index);
-    return FLastCycles[Index];
+    FCycleCount[Index] = Cycles;
+    FInstructionCount[Index] = Instructions;
 }
 
-uint64_t TM6502::CycleCount(uint8_t Index) const {
+// Debugging ---------------------------------------------------------------------
+
+void TM6502::UpdateDebugged(uint8_t Index) {
+    const uint32_t bit = 1u << Index;
+    if (FBreakMaps[Index] || FMonitors[Index])
+        FDebugged |= bit;
+    else
+        FDebugged &= ~bit;
+    FBudget = 0; // a batched run in progress looks again
+}
+
+void TM6502::SetBreakMap(uint8_t Index, const uint8_t *Map) {
     CheckIndex(Index);
-    return FCycleCount[Index];
+    FBreakMaps[Index] = Map;
+    UpdateDebugged(Index);
+}
+
+void TM6502::SetBreakResume(uint8_t Index, uint16_t Address) {
+    CheckIndex(Index);
+    FBreakResume[Index] = Address;
+}
+
+void TM6502::SetMonitor(uint8_t Index, ICoreMonitor *Monitor) {
+    CheckIndex(Index);
+    FMonitors[Index] = Monitor;
+    UpdateDebugged(Index);
+}
+
+ICoreMonitor *TM6502::Monitor(uint8_t Index) const {
+    CheckIndex(Index);
+    return FMonitors[Index];
+}
+
+void TM6502::SetWatch(uint8_t Index, uint16_t Address, bool Read, bool Write) {
+    TCallbackTable *table = CoreAt(Index)->callbacks;
+    std::unique_ptr<TWatchTable> &watches = FWatches[Index];
+    if (!watches) {
+        if (!Read && !Write) return;
+        watches = std::make_unique<TWatchTable>();
+    }
+    uint8_t &kinds = watches->Kinds[Address];
+    // The watch trampoline takes the entry's place and keeps the entry.
+    const auto place = [&](bool On, uint8_t Bit, TTrapFunction &Entry, TTrapFunction &Kept,
+                           TTrapFunction Watch) {
+        if (On == bool(kinds & Bit)) return;
+        if (On) {
+            Kept = Entry;
+            Entry = Watch;
+            kinds |= Bit;
+        } else {
+            Entry = Kept;
+            Kept = nullptr;
+            kinds &= uint8_t(~Bit);
+        }
+    };
+    place(Read, 1, table->read[Address], watches->Read[Address], &WatchReadTrampoline);
+    place(Write, 2, table->write[Address], watches->Write[Address], &WatchWriteTrampoline);
+}
+
+void TM6502::ClearWatches(uint8_t Index) {
+    CoreAt(Index);
+    if (!FWatches[Index]) return;
+    for (int a = 0; a < MemorySize; ++a)
+        if (FWatches[Index]->Kinds[a]) SetWatch(Index, uint16_t(a), false, false);
+    FWatches[Index].reset();
 }
 
 void TM6502::SetCallback(uint8_t Index, int Kind, uint16_t Address) {
     TCallbackTable *table = CoreAt(Index)->callbacks;
+    // Behind a watch, the trap goes where the watch keeps the entry.
+    TWatchTable *watches = FWatches[Index].get();
+    const uint8_t watched = watches ? watches->Kinds[Address] : 0;
     switch (Kind) {
-    case ckRead: table->read[Address] = &ReadTrampoline; break;
-    case ckWrite: table->write[Address] = &WriteTrampoline; break;
+    case ckRead:
+        (watched & 1 ? watches->Read[Address] : table->read[Address]) = &ReadTrampoline;
+        break;
+    case ckWrite:
+        (watched & 2 ? watches->Write[Address] : table->write[Address]) = &WriteTrampoline;
+        break;
     case ckCall: table->call[Address] = &CallTrampoline; break;
     default: break;
     }
@@ -262,6 +369,31 @@ int TM6502::CallTrampoline(TCoreRecord *core, uint16_t addr, uint8_t) {
     const int i = Instance ? Instance->IndexOfCore(core) : -1;
     if (i >= 0 && Instance->FCallHandlers[i]) return Instance->FCallHandlers[i](Instance, addr, 0);
     return addr;
+}
+
+int TM6502::WatchReadTrampoline(TCoreRecord *core, uint16_t addr, uint8_t) {
+    const int i = Instance ? Instance->IndexOfCore(core) : -1;
+    if (i < 0) return core->memory[addr];
+    const TTrapFunction kept = Instance->FWatches[i]->Read[addr];
+    const int value = kept ? kept(core, addr, 0) : core->memory[addr];
+    if (Instance->FWatchHandler) Instance->FWatchHandler(uint8_t(i), ckRead, addr, uint8_t(value));
+    return value;
+}
+
+int TM6502::WatchWriteTrampoline(TCoreRecord *core, uint16_t addr, uint8_t data) {
+    const int i = Instance ? Instance->IndexOfCore(core) : -1;
+    if (i < 0) {
+        core->memory[addr] = data;
+        return data;
+    }
+    const TTrapFunction kept = Instance->FWatches[i]->Write[addr];
+    int result = data;
+    if (kept)
+        result = kept(core, addr, data);
+    else
+        core->memory[addr] = data;
+    if (Instance->FWatchHandler) Instance->FWatchHandler(uint8_t(i), ckWrite, addr, data);
+    return result;
 }
 
 // Words at $FFFF take their high byte from $0000.

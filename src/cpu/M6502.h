@@ -22,6 +22,18 @@ using T6502Event = std::function<int32_t(TM6502 *Sender, uint16_t addr, uint8_t 
 
 enum TCallbackKind : int { ckRead = 0, ckWrite = 1, ckCall = 2 };
 
+// What a core does when a monitor hears of it.
+enum class TCoreEvent : uint8_t { Instruction, Irq, Nmi, Reset };
+
+// Hears of every instruction, interrupt and reset of one core slot, before
+// and after, in every way the slot runs (a debugger's history, a trace).
+class ICoreMonitor {
+public:
+    virtual ~ICoreMonitor() = default;
+    virtual void BeforeStep(uint8_t Index, TCoreEvent Event) = 0;
+    virtual void AfterStep(uint8_t Index, TCoreEvent Event, int Cycles) = 0;
+};
+
 class TM6502 {
 public:
     static constexpr int MaxCores = 32;
@@ -34,7 +46,9 @@ public:
     TM6502 &operator=(const TM6502 &) = delete;
 
     // Throws std::out_of_range for a slot number past the last.
-    static void CheckIndex(uint8_t Index);
+    static void CheckIndex(uint8_t Index) {
+        if (Index >= MaxCores) BadIndex(Index);
+    }
 
     uint8_t AddCore();
     // Puts a core into slot Index unless one is there already.
@@ -42,7 +56,9 @@ public:
     void DeleteCore(uint8_t Index);
     uint8_t CoreCount() const;
     void SetCoreCount(uint8_t N);
-    TCPURegisters *CoreRegisters(uint8_t Index) const;
+    TCPURegisters *CoreRegisters(uint8_t Index) const { return CoreAt(Index)->registers; }
+    // The core's record (registers, memory, trap table); throws for an empty slot.
+    const TCoreRecord &CoreRecord(uint8_t Index) const { return *CoreAt(Index); }
     void SetEnabled(uint8_t Index, bool Value);
     bool Enabled(uint8_t Index) const;
     // Told of every change of a run flag (the machine clock wakes up).
@@ -52,15 +68,55 @@ public:
 
     void Step();
     // Steps until the slot's run flag is cleared, Cycles of the slot have
-    // passed or, with StopAtLoop, the slot executes an instruction that leaves
-    // its PC unchanged. Returns the instructions the slot executed.
+    // passed, a breakpoint stops it or, with StopAtLoop, the slot executes an
+    // instruction that leaves its PC unchanged. While the slot runs alone
+    // without a monitor, the core's batched run does the work. Returns the
+    // instructions the slot executed.
     uint64_t RunFor(uint8_t Index, uint64_t Cycles, bool StopAtLoop = false);
+    // One instruction of the slot alone, whatever its run flag; breakpoints
+    // are not looked at, the monitor hears of it. Returns its cycles.
+    int StepCore(uint8_t Index);
     void Reset(uint8_t Index);
     void NMI(uint8_t Index);
     void IRQ(uint8_t Index);
-    // Cycles of the slot's last instruction and the sum since its creation.
-    int LastCycles(uint8_t Index) const;
-    uint64_t CycleCount(uint8_t Index) const;
+    // Cycles and instructions of the slot since its creation; a debugger
+    // that rewinds the slot sets them back.
+    uint64_t CycleCount(uint8_t Index) const {
+        CheckIndex(Index);
+        return FCycleCount[Index];
+    }
+    uint64_t InstructionCount(uint8_t Index) const {
+        CheckIndex(Index);
+        return FInstructionCount[Index];
+    }
+    void SetCounts(uint8_t Index, uint64_t Cycles, uint64_t Instructions);
+
+    // Breakpoints: Map holds 65536 bytes (owned by the caller, null for
+    // none). When the slot is about to execute an instruction at an address
+    // whose byte is set, in any way it runs except StepCore, the break handler
+    // decides: true keeps the instruction from executing (the handler stops
+    // the slot, e.g. clears its run flag), and the slot's next instruction at
+    // that address runs without asking again; false lets it execute.
+    using TBreakHandler = std::function<bool(uint8_t Index)>;
+    void SetBreakMap(uint8_t Index, const uint8_t *Map);
+    void SetBreakHandler(TBreakHandler Handler) { FBreakHandler = std::move(Handler); }
+    // The slot's next instruction, if it is at Address, runs without asking.
+    void SetBreakResume(uint8_t Index, uint16_t Address);
+
+    // Watchpoints on the data reads and writes of the slot's instructions
+    // (operand accesses, where traps fire too; not stack pushes, pointer
+    // fetches or instruction fetches). The watch handler hears of each access
+    // after it happened, with the byte read or written; trap handlers at the
+    // address still answer.
+    using TWatchHandler =
+        std::function<void(uint8_t Index, int Kind, uint16_t Address, uint8_t Value)>;
+    void SetWatch(uint8_t Index, uint16_t Address, bool Read, bool Write);
+    void ClearWatches(uint8_t Index);
+    void SetWatchHandler(TWatchHandler Handler) { FWatchHandler = std::move(Handler); }
+
+    // A slot with a monitor runs one instruction at a time (null: none).
+    void SetMonitor(uint8_t Index, ICoreMonitor *Monitor);
+    ICoreMonitor *Monitor(uint8_t Index) const;
 
     void SetCallback(uint8_t Index, int Kind, uint16_t Address);
     void SetReadHandler(uint8_t Index, T6502Event Handler);
@@ -87,13 +143,35 @@ public:
     const uint8_t *Memory() const { return FMemory.get(); }
 
 private:
+    // The trap entries a watch stands in front of, per address.
+    struct TWatchTable {
+        std::array<uint8_t, MemorySize> Kinds{}; // bit 0: read watched, bit 1: write
+        std::array<TTrapFunction, MemorySize> Read{};
+        std::array<TTrapFunction, MemorySize> Write{};
+    };
+
     static int ReadTrampoline(TCoreRecord *core, uint16_t addr, uint8_t data);
     static int WriteTrampoline(TCoreRecord *core, uint16_t addr, uint8_t data);
     static int CallTrampoline(TCoreRecord *core, uint16_t addr, uint8_t data);
+    static int WatchReadTrampoline(TCoreRecord *core, uint16_t addr, uint8_t data);
+    static int WatchWriteTrampoline(TCoreRecord *core, uint16_t addr, uint8_t data);
     int IndexOfCore(const TCoreRecord *core) const;
-    TCoreRecord *CoreAt(uint8_t Index) const; // throws for a bad or empty slot
+    // Throws for a bad or empty slot.
+    TCoreRecord *CoreAt(uint8_t Index) const {
+        CheckIndex(Index);
+        if (!FCores[Index]) MissingCore(Index);
+        return FCores[Index];
+    }
+    [[noreturn]] static void BadIndex(uint8_t Index);
+    [[noreturn]] static void MissingCore(uint8_t Index);
     void UpdateActive(uint8_t Index);
+    void UpdateDebugged(uint8_t Index);
     template <bool StopAtLoop> uint64_t RunLoop(uint8_t Index, uint64_t Cycles);
+    // True when the break handler keeps the instruction at PC from running.
+    bool BreakStops(uint8_t Index, uint16_t PC);
+    // One instruction of a debugged slot: false when a breakpoint stopped it.
+    bool StepDebug(uint8_t Index);
+    int Execute(uint8_t Index, TCoreEvent Event = TCoreEvent::Instruction);
     size_t LoadInto(QIODevice &Stream, uint16_t Address, qint64 MaxCount);
 
     std::unique_ptr<uint8_t[]> FMemory;
@@ -103,11 +181,20 @@ private:
     std::array<T6502Event, MaxCores> FReadHandlers;
     std::array<T6502Event, MaxCores> FWriteHandlers;
     std::array<T6502Event, MaxCores> FCallHandlers;
-    std::array<int, MaxCores> FLastCycles{};
     std::array<uint64_t, MaxCores> FCycleCount{};
+    std::array<uint64_t, MaxCores> FInstructionCount{};
     TRunFlagObserver FRunFlagObserver;
-    uint32_t FActive = 0; // bit n: slot n occupied and its run flag set
-    uint64_t FBudget = 0; // cycles left to RunFor while only its core runs
+    uint32_t FActive = 0;   // bit n: slot n occupied and its run flag set
+    uint32_t FDebugged = 0; // bit n: slot n has a break map or a monitor
+    // Cycles left to RunFor's batched run; the core reads it before every
+    // instruction.
+    volatile uint64_t FBudget = 0;
+    std::array<const uint8_t *, MaxCores> FBreakMaps{};
+    std::array<int32_t, MaxCores> FBreakResume{}; // an address, or -1
+    std::array<ICoreMonitor *, MaxCores> FMonitors{};
+    std::array<std::unique_ptr<TWatchTable>, MaxCores> FWatches;
+    TBreakHandler FBreakHandler;
+    TWatchHandler FWatchHandler;
 };
 
 // The single binding, created on first use.

@@ -546,11 +546,15 @@ void M6502_irq(TCoreRecord *core) {
 
 namespace {
 
-// One function per opcode: Exec<op> keeps only its own case of the switch,
-// so the fast paths compile to small leaf functions without saved registers.
 template <int OP, bool T = false>
-__attribute__((noinline)) int Exec(TCoreRecord *core, TCPURegisters *const r, uint8_t *const mem,
-                                   const uint16_t pc) {
+int Exec(TCoreRecord *core, TCPURegisters *r, uint8_t *mem, uint16_t pc);
+
+// The body of one opcode: only its own case of the switch is kept. Exec<op>
+// holds it as a small leaf function without saved registers (M6502_step's
+// table, and the trapping path); the batched run inlines all of them.
+template <int OP, bool T>
+__attribute__((always_inline)) inline int Body(TCoreRecord *core, TCPURegisters *const r,
+                                               uint8_t *const mem, const uint16_t pc) {
     const TCallbackTable *const cb = core->callbacks;
     switch (OP) {
         R_GROUP(0x00, ora)
@@ -794,6 +798,11 @@ __attribute__((noinline)) int Exec(TCoreRecord *core, TCPURegisters *const r, ui
     return 2; // not reached: every opcode has a case
 }
 
+template <int OP, bool T>
+__attribute__((noinline)) int Exec(TCoreRecord *core, TCPURegisters *r, uint8_t *mem, uint16_t pc) {
+    return Body<OP, T>(core, r, mem, pc);
+}
+
 using Handler = int (*)(TCoreRecord *, TCPURegisters *, uint8_t *, uint16_t);
 
 template <size_t... I> constexpr auto MakeTable(std::index_sequence<I...>) {
@@ -808,4 +817,64 @@ int M6502_step(TCoreRecord *core) {
     uint8_t *const mem = core->memory;
     const uint16_t pc = r->PC;
     return handlers[mem[pc]](core, r, mem, pc);
+}
+
+namespace {
+
+// The 256 opcodes, for the batched run's jump table and its bodies.
+#define OPCODE_ROW(X, h)                                                                           \
+    X(h##0) X(h##1) X(h##2) X(h##3) X(h##4) X(h##5) X(h##6) X(h##7) X(h##8) X(h##9) X(h##A)      \
+        X(h##B) X(h##C) X(h##D) X(h##E) X(h##F)
+#define OPCODES(X)                                                                                 \
+    OPCODE_ROW(X, 0x0) OPCODE_ROW(X, 0x1) OPCODE_ROW(X, 0x2) OPCODE_ROW(X, 0x3)                    \
+    OPCODE_ROW(X, 0x4) OPCODE_ROW(X, 0x5) OPCODE_ROW(X, 0x6) OPCODE_ROW(X, 0x7)                    \
+    OPCODE_ROW(X, 0x8) OPCODE_ROW(X, 0x9) OPCODE_ROW(X, 0xA) OPCODE_ROW(X, 0xB)                    \
+    OPCODE_ROW(X, 0xC) OPCODE_ROW(X, 0xD) OPCODE_ROW(X, 0xE) OPCODE_ROW(X, 0xF)
+
+// The batched run: every opcode's body inlined, each followed by its own
+// look at the budget (and the break map) and its own jump to the next
+// opcode's body, so no instruction costs a call. The budget is read anew
+// after anything that can change it: a trap is a call.
+template <bool Breaks>
+uint64_t RunBatch(TCoreRecord *core, const volatile uint64_t *Budget, const uint8_t *BreakMap,
+                  uint64_t *Instructions) {
+    TCPURegisters *const r = core->registers;
+    uint8_t *const mem = core->memory;
+    const uint64_t *const budget = const_cast<const uint64_t *>(Budget);
+    uint64_t done = 0, count = 0;
+    uint16_t pc = 0;
+#define LABEL(n) &&op_##n,
+    static const void *const bodies[256] = {OPCODES(LABEL)};
+#undef LABEL
+#define NEXT                                                                                       \
+    do {                                                                                           \
+        if (__builtin_expect(done >= *budget, 0)) goto out;                                        \
+        pc = r->PC;                                                                                \
+        if constexpr (Breaks) {                                                                    \
+            if (__builtin_expect(BreakMap[pc] != 0, 0)) goto out;                                  \
+        }                                                                                          \
+        goto *bodies[mem[pc]];                                                                     \
+    } while (0)
+    NEXT;
+#define BODY(n)                                                                                    \
+    op_##n : done += unsigned(Body<n, false>(core, r, mem, pc));                                   \
+    ++count;                                                                                       \
+    NEXT;
+    OPCODES(BODY)
+#undef BODY
+#undef NEXT
+out:
+    if (Instructions) *Instructions = count;
+    return done;
+}
+
+#undef OPCODES
+#undef OPCODE_ROW
+
+} // namespace
+
+uint64_t M6502_run(TCoreRecord *core, const volatile uint64_t *Budget, const uint8_t *Breaks,
+                   uint64_t *Instructions) {
+    return Breaks ? RunBatch<true>(core, Budget, Breaks, Instructions)
+                  : RunBatch<false>(core, Budget, nullptr, Instructions);
 }

@@ -37,6 +37,14 @@ void M6502_nmi(TCoreRecord *core);
 void M6502_irq(TCoreRecord *core);
 int M6502_step(TCoreRecord *core); // one instruction; returns its clock cycles
 
+// Runs instructions while the cycles used stay below *Budget, which is read
+// before every instruction (a trap handler ends the run by setting it to 0).
+// With Breaks (65536 bytes), the run also ends when the PC reaches an address
+// whose byte is not zero; that instruction is not executed. Returns the
+// cycles used; *Instructions, when given, gets the instructions executed.
+uint64_t M6502_run(TCoreRecord *core, const volatile uint64_t *Budget, const uint8_t *Breaks,
+                   uint64_t *Instructions);
+
 #ifdef __cplusplus
 }
 #endif

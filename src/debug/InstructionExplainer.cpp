@@ -486,14 +486,42 @@ private:
     }
 
     void Interrupt() {
+        Head = StepKindName(S.Kind);
+        if (S.Kind == TStepKind::Reset) {
+            ExpectedPC = uint16_t(Memory(0xFFFC) | Memory(0xFFFD) << 8);
+            Results << QStringLiteral("jumped to %1 (vector at $FFFC)").arg(Place(ExpectedPC));
+            Registers(rS);
+            Flags(sbI);
+            return;
+        }
+        if (S.Kind == TStepKind::Edit) {
+            Edit();
+            return;
+        }
         const bool irq = S.Kind == TStepKind::Irq;
-        Head = irq ? QStringLiteral("IRQ") : QStringLiteral("NMI");
         ExpectedPC = S.Address;
         if (S.After.PC == S.Before.PC && S.After.S == S.Before.S) {
             Results << QStringLiteral("ignored (I=1)");
             return;
         }
         InterruptEntry(S.Address, QString(), irq ? 0xFFFE : 0xFFFA);
+    }
+
+    // Registers and bytes the user changed in the debugger.
+    void Edit() {
+        Head = QStringLiteral("Edited");
+        ExpectedPC = S.After.PC;
+        if (S.After.PC != S.Before.PC) Results << QStringLiteral("PC=") + Word(S.After.PC);
+        uint8_t changed = 0;
+        for (uint8_t r : {rA, rX, rY, rS})
+            if (RegisterAfter(r) != RegisterBefore(r)) changed |= r;
+        Registers(changed);
+        Flags((S.Before.P ^ S.After.P) & StatusFlags);
+        for (const TMemoryChange &c : S.Changes) {
+            Results << QStringLiteral("%1=%2 (was %3)").arg(Word(c.Address), Byte(c.New), Byte(c.Old));
+            Explained << c.Address;
+        }
+        if (Results.isEmpty()) Results << QStringLiteral("nothing changed");
     }
 
     // Undocumented opcodes without a kind of their own: what they read and

@@ -67,6 +67,7 @@ public:
     bool CFFA1Installed() const { return FCFFA1Installed; }
     bool BasicLoaded() const { return FBasicLoaded; }
     bool KeyWaiting() const { return FKeyReady; }
+    void SetKeyWaiting(bool On) { FKeyReady = On; } // a debugger rewinding
 
     // Program loading. The card is activated first when it is not open.
     // A program starts with its load address as the reset vector and BRK

@@ -27,7 +27,8 @@ TSpeed TMachineClock::SpeedOfInterval(int Ms) {
     return TSpeed(best);
 }
 
-TMachineClock::TMachineClock(T6502 &Game, QObject *parent) : QObject(parent), FGame(Game) {
+TMachineClock::TMachineClock(T6502 &Game, QObject *parent)
+    : QObject(parent), FGame(Game), FBinding(*Game.Binding()) {
     FWall.start();
     FGame.SetRunning(false); // the game core starts stopped
     FTimer.setSingleShot(true);
@@ -69,7 +70,13 @@ void TMachineClock::SetPaced(bool On) {
 }
 
 bool TMachineClock::ScenarioRuns() const {
-    return FDrive != sdOff && FScenario && FScenario->Running();
+    return FScenario && !FScenarioPaused && FScenario->Running() &&
+           (FDrive != sdOff || FScenarioGoal);
+}
+
+// The scenario core steps once per tick of its interval.
+bool TMachineClock::ScenarioTicks() const {
+    return FDrive == sdTimer && FScenarioInterval > 0 && !FScenarioPaused && !FScenarioGoal;
 }
 
 void TMachineClock::RunFlagChanged(uint8_t Slot, bool On) {
@@ -80,13 +87,94 @@ void TMachineClock::RunFlagChanged(uint8_t Slot, bool On) {
         }
         if (On != FWasRunning) {
             FWasRunning = On;
+            if (On) {
+                FStopReason = srNone;
+            } else {
+                FGoal = false;
+                if (FStopReason == srNone) FStopReason = srStop;
+            }
             emit RunningChanged(On);
+            if (!On) emit CoreStopped(Slot, FStopReason);
             if (!On && !FInFrame) emit Refresh();
         }
     } else if (!FScenario || Slot != FScenario->Core()) {
         return;
+    } else if (On && FScenarioPaused) {
+        // Started anew by the scenario runner: the pause is over.
+        FScenarioPaused = false;
+        FScenarioGoal = false;
+        FScenarioStopReason = srNone;
     }
     if (!FInFrame) Schedule();
+}
+
+// Debugging -------------------------------------------------------------------
+
+bool TMachineClock::CoreRuns(uint8_t Slot) const {
+    if (Slot == FGame.Core()) return Running();
+    return FScenario && Slot == FScenario->Core() && !FScenarioPaused && FScenario->Running();
+}
+
+TStopReason TMachineClock::StopReason(uint8_t Slot) const {
+    return Slot == FGame.Core() ? FStopReason : FScenarioStopReason;
+}
+
+void TMachineClock::StopCore(uint8_t Slot, TStopReason Reason) {
+    if (Slot == FGame.Core()) {
+        FStopReason = Reason;
+        FGoal = false;
+        if (Running())
+            SetRunning(false); // tells CoreStopped
+        else if (!FStepping)
+            emit CoreStopped(Slot, Reason);
+        return;
+    }
+    if (!FScenario || Slot != FScenario->Core()) return;
+    if (!FScenarioPaused) FScenarioWasRunning = FScenario->Running();
+    FScenarioPaused = true;
+    FScenarioGoal = false;
+    FScenarioStopReason = Reason;
+    FScenario->SetRunning(false);
+    if (FStepping) return; // StepCore tells
+    emit CoreStopped(Slot, Reason);
+    if (!FInFrame) emit Refresh();
+}
+
+void TMachineClock::ResumeCore(uint8_t Slot, bool Goal) {
+    if (Slot == FGame.Core()) {
+        FGoal = Goal;
+        if (!Running())
+            SetRunning(true);
+        else if (!FInFrame)
+            Schedule();
+        return;
+    }
+    if (!FScenario || Slot != FScenario->Core()) return;
+    const bool run = FScenarioPaused ? FScenarioWasRunning || Goal : FScenario->Running() || Goal;
+    FScenarioPaused = false;
+    FScenarioGoal = Goal;
+    FScenarioStopReason = srNone;
+    if (run && !FScenario->Running())
+        FScenario->SetRunning(true);
+    else if (!FInFrame)
+        Schedule();
+}
+
+int TMachineClock::StepCore(uint8_t Slot) {
+    const bool inFrame = FInFrame;
+    FInFrame = true;
+    FStepping = true;
+    (Slot == FGame.Core() ? FStopReason : FScenarioStopReason) =
+        srStep; // a watchpoint may say otherwise
+    const int cycles = Binding().StepCore(Slot);
+    FStepping = false;
+    FInFrame = inFrame;
+    emit CoreStopped(Slot, StopReason(Slot));
+    if (!inFrame) {
+        emit Refresh();
+        Schedule();
+    }
+    return cycles;
 }
 
 // Frames ----------------------------------------------------------------------
@@ -99,7 +187,7 @@ void TMachineClock::Frame() {
     const qint64 deadline = start + SliceMs * 1000;
     bool stepped = false; // a timed step: the displays follow every one
     bool worked = false;
-    if (FDrive == sdTimer && FScenarioInterval > 0) {
+    if (ScenarioTicks()) {
         // A scenario tick wakes a waiting scenario core; the shared step moves
         // the game core too while it runs.
         if (!FPaced || start >= FNextScenarioTick) {
@@ -110,7 +198,7 @@ void TMachineClock::Frame() {
                 std::max(FNextScenarioTick + qint64(FScenarioInterval) * 1000, start);
         }
     } else if (Running()) {
-        if (FSpeed == spRealtime) {
+        if (GameInRealtime()) {
             RealtimeSlice(deadline);
             worked = true;
         } else if (!FPaced || start >= FNextGameStep) {
@@ -176,10 +264,10 @@ void TMachineClock::Schedule() {
     }
     const qint64 now = NowUs();
     const auto after = [&](qint64 At) { FTimer.start(int(std::max<qint64>(0, At - now) / 1000)); };
-    if (FDrive == sdTimer && FScenarioInterval > 0)
+    if (ScenarioTicks())
         after(FNextScenarioTick);
     else if (Running())
-        FSpeed == spRealtime ? FTimer.start(FrameMs) : after(FNextGameStep);
+        GameInRealtime() ? FTimer.start(FrameMs) : after(FNextGameStep);
     else if (ScenarioRuns())
         FTimer.start(0);
     else

@@ -29,6 +29,15 @@ inline constexpr int SpeedCount = 6;
 // steps (paced with the game core while it runs), or one shared step per tick.
 enum TScenarioDrive : int { sdOff, sdLoop, sdTimer };
 
+// Why a core last stopped.
+enum TStopReason : int {
+    srNone,       // it runs, or has not stopped yet
+    srStop,       // Stop, the debugger's Pause, the program's halt, a new game
+    srBreakpoint, // before the instruction at a breakpoint
+    srWatchpoint, // right after an instruction accessed a watched address
+    srStep,       // a debugger step, or the place a "run to" command aimed at
+};
+
 class TMachineClock : public QObject {
     Q_OBJECT
 
@@ -50,7 +59,7 @@ public:
     ~TMachineClock() override;
 
     T6502 &Game() const { return FGame; }
-    TM6502 &Binding() const { return *FGame.Binding(); }
+    TM6502 &Binding() const { return FBinding; }
 
     TSpeed Speed() const { return FSpeed; }
     void SetSpeed(TSpeed Speed);
@@ -82,9 +91,34 @@ public:
 
     // True while the cores are being run by a frame.
     bool InFrame() const { return FInFrame; }
+    // The machine changed while it stood (a debugger rewound or edited it):
+    // the displays follow.
+    void MachineChanged() { emit Refresh(); }
+
+    // Debugging, for either core by slot. A stopped game core is the run
+    // state above; a stopped scenario core is paused: the clock leaves it
+    // alone (no ticks wake it) until it is resumed or the scenario runner
+    // starts it anew.
+    bool CoreRuns(uint8_t Slot) const;
+    void StopCore(uint8_t Slot, TStopReason Reason);
+    // Runs the core again. With Goal it runs until it is stopped (the
+    // debugger's "run to" commands): the game core in real time whatever the
+    // speed (one step per interval would make stepping over a routine take
+    // minutes), the scenario core freely.
+    void ResumeCore(uint8_t Slot, bool Goal = false);
+    // One instruction of that core alone, now. Returns its cycles.
+    int StepCore(uint8_t Slot);
+    TStopReason StopReason(uint8_t Slot) const;
+    // The game core's stop reason.
+    TStopReason StopReason() const { return FStopReason; }
+    void Stop(TStopReason Reason) { StopCore(FGame.Core(), Reason); }
+    bool ScenarioPaused() const { return FScenarioPaused; }
 
 signals:
     void RunningChanged(bool Running);
+    // A core stopped (the game core: also by Stop or the halt trap) or a
+    // debugger step ran.
+    void CoreStopped(uint8_t Slot, TStopReason Reason);
     void SpeedChanged(TSpeed Speed);
     // The displays should show the machine: after every timed step, at most
     // once per RefreshMs in real time, and once when the game core stops.
@@ -93,12 +127,15 @@ signals:
 private:
     void RunFlagChanged(uint8_t Slot, bool On);
     bool ScenarioRuns() const;
+    bool ScenarioTicks() const;
+    bool GameInRealtime() const { return FSpeed == spRealtime || FGoal; }
     void Schedule();
     void RealtimeSlice(qint64 Deadline);
     void ScenarioSlice(qint64 Deadline);
     qint64 NowUs() const { return FWall.nsecsElapsed() / 1000; }
 
     T6502 &FGame;
+    TM6502 &FBinding; // outlives the component, which may go first
     T6502 *FScenario = nullptr;
     TSpeed FSpeed = spVerySlow;
     TScenarioDrive FDrive = sdOff;
@@ -113,4 +150,11 @@ private:
     qint64 FNextGameStep = 0;     // wall microseconds of the next timed step
     qint64 FNextScenarioTick = 0; // wall microseconds of the next scenario tick
     qint64 FLastRefresh = -1;
+    TStopReason FStopReason = srNone;
+    bool FGoal = false;     // the game core runs towards a debugger's goal
+    bool FStepping = false; // in StepCore
+    bool FScenarioPaused = false;
+    bool FScenarioWasRunning = false;
+    bool FScenarioGoal = false;
+    TStopReason FScenarioStopReason = srNone;
 };

@@ -1,6 +1,8 @@
 // vantrel-run: the game machine without windows.
+#include "Debugger.h"
 #include "FileKind.h"
 #include "GameMachine.h"
+#include "MachineDebugDevices.h"
 #include "ParseNumber.h"
 #include "Resources.h"
 #include "SignalFlush.h"
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -26,6 +29,7 @@ struct RunError : std::runtime_error {
 constexpr int ExitEnded = 0;      // the program ended, or input ran out while it waited
 constexpr int ExitError = 1;      // bad options, or a file that cannot be run
 constexpr int ExitCycleLimit = 2; // --max-cycles stopped the program
+constexpr int ExitBreak = 3;      // a breakpoint or watchpoint stopped it
 
 uint64_t Number(const QCommandLineParser &p, const QString &option, uint64_t max) {
     const QString text = p.value(option);
@@ -36,6 +40,33 @@ uint64_t Number(const QCommandLineParser &p, const QString &option, uint64_t max
                            .arg(max)
                            .toStdString());
     return *value;
+}
+
+// "ADDR" or "FIRST-LAST", then ":r", ":w" or ":rw" (the default).
+void AddWatch(TDebugger &Debugger, const QString &Text) {
+    const qsizetype colon = Text.lastIndexOf(QLatin1Char(':'));
+    const QString range = colon < 0 ? Text : Text.left(colon);
+    const QString kind = colon < 0 ? QStringLiteral("rw") : Text.mid(colon + 1).toLower();
+    const QStringList ends = range.split(QLatin1Char('-'));
+    const std::optional<uint64_t> first = ParseUnsigned(ends.first(), 0xFFFF);
+    const std::optional<uint64_t> last = ends.size() == 2 ? ParseUnsigned(ends[1], 0xFFFF) : first;
+    const uint8_t kinds = kind == QLatin1String("r")    ? wkRead
+                          : kind == QLatin1String("w")  ? wkWrite
+                          : kind == QLatin1String("rw") ? wkReadWrite
+                                                        : 0;
+    if (!first || !last || ends.size() > 2 || !kinds)
+        throw RunError(
+            QStringLiteral("--watch: \"%1\" is not ADDR[-ADDR][:r|:w|:rw]").arg(Text).toStdString());
+    Debugger.AddWatchpoint(csGame, uint16_t(*first), uint16_t(*last), kinds);
+}
+
+// Where a breakpoint or watchpoint stopped the game core, and its registers.
+void PrintStop(const TDebugger &Debugger, std::FILE *Out) {
+    const TCPURegisters &r = Debugger.Registers();
+    std::fprintf(Out, "%s\nPC:%04X A:%02X X:%02X Y:%02X S:%02X P:%02X %s cyc:%llu\n",
+                 qPrintable(Debugger.StopInfo().Text), unsigned(r.PC), unsigned(r.A), unsigned(r.X),
+                 unsigned(r.Y), unsigned(r.S), unsigned(r.P), qPrintable(FlagLetters(r.P)),
+                 (unsigned long long)Debugger.Cycles());
 }
 
 // Loads the program file by its kind (FileKind.h).
@@ -68,11 +99,16 @@ int Run(QCoreApplication &app) {
         "--basic-cold starts it from the beginning with its start-up questions.\n"
         "Console output goes to stdout; stdin feeds keys, or whole lines in command mode.\n"
         "The run ends at the halt call (or BRK), when input ends while the program waits\n"
-        "for a key, at --max-cycles, or with --until-loop at an instruction that jumps to\n"
-        "itself. Numbers are decimal, $hex or 0xhex.\n"
+        "for a key, at --max-cycles, with --until-loop at an instruction that jumps to\n"
+        "itself, or at a --break or --watch. Numbers are decimal, $hex or 0xhex.\n"
+        "Debugging: --break stops before the instruction at ADDR, --watch right after an\n"
+        "instruction reads or writes a watched address (its operand; not stack pushes);\n"
+        "either prints what stopped it and the registers to stderr. --trace writes one\n"
+        "line per instruction (and interrupt) to FILE: address, bytes, instruction, the\n"
+        "registers before it, the cycle count before it and its cycles.\n"
         "Exit codes: 0 the program ended (halt, BRK, --until-loop, or input ran out while\n"
         "it waited for a key); 1 an error (bad options, a file that cannot be run);\n"
-        "2 --max-cycles stopped the program."));
+        "2 --max-cycles stopped the program; 3 a breakpoint or watchpoint stopped it."));
     p.addHelpOption();
     p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program to run."),
                             QStringLiteral("[FILE]"));
@@ -92,6 +128,16 @@ int Run(QCoreApplication &app) {
          QStringLiteral("Stop at an instruction that jumps to itself.")},
         {QStringLiteral("stats"),
          QStringLiteral("Print instructions, cycles, wall time and emulated MHz to stderr.")},
+        {QStringLiteral("break"),
+         QStringLiteral("Stop before the instruction at ADDR and print the registers "
+                        "(repeatable)."),
+         QStringLiteral("ADDR")},
+        {QStringLiteral("watch"),
+         QStringLiteral("Stop right after an instruction reads (r), writes (w) or does either "
+                        "(rw, the default) at ADDR or in ADDR-ADDR (repeatable)."),
+         QStringLiteral("ADDR[:rw]")},
+        {QStringLiteral("trace"), QStringLiteral("Write one trace line per instruction to FILE."),
+         QStringLiteral("FILE")},
     });
     if (!p.parse(app.arguments())) throw RunError(p.errorText().toStdString());
     if (p.isSet(QStringLiteral("help"))) {
@@ -131,6 +177,30 @@ int Run(QCoreApplication &app) {
     T6502 &cpu = machine.MOS6502();
     TM6502 &binding = *cpu.Binding();
     TMachineClock &clock = machine.Clock();
+    TGameDebugDevices devices(machine);
+    TDebugger debugger(clock);
+    debugger.SetDevices(csGame, &devices);
+    for (const QString &at : p.values(QStringLiteral("break"))) {
+        const std::optional<uint64_t> address = ParseUnsigned(at, 0xFFFF);
+        if (!address)
+            throw RunError(
+                QStringLiteral("--break: \"%1\" is not an address").arg(at).toStdString());
+        debugger.AddBreakpoint(csGame, uint16_t(*address));
+    }
+    for (const QString &watch : p.values(QStringLiteral("watch")))
+        AddWatch(debugger, watch);
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> trace(nullptr, &std::fclose);
+    if (p.isSet(QStringLiteral("trace"))) {
+        const QString name = p.value(QStringLiteral("trace"));
+        trace.reset(std::fopen(QFile::encodeName(name).constData(), "w"));
+        if (!trace)
+            throw RunError(QStringLiteral("--trace: cannot write \"%1\"").arg(name).toStdString());
+        debugger.SetTraceSink([file = trace.get()](const TExecutedInstruction &Step) {
+            const QByteArray line = TraceLine(Step).toLatin1();
+            std::fwrite(line.constData(), 1, size_t(line.size()), file);
+            std::fputc('\n', file);
+        });
+    }
     const uint64_t startCycles = binding.CycleCount(cpu.Core());
     clock.SetRunning(true);
     QElapsedTimer wall;
@@ -147,6 +217,11 @@ int Run(QCoreApplication &app) {
                      seconds > 0 ? double(cycles) / seconds / 1e6 : 0.0, unsigned(cpu.RegPC()));
     }
     machine.Memcard().SetActive(false); // writes the card; reports a failure
+    const TStopReason reason = clock.StopReason();
+    if (reason == srBreakpoint || reason == srWatchpoint) {
+        PrintStop(debugger, stderr);
+        return ExitBreak;
+    }
     return cutOff ? ExitCycleLimit : ExitEnded;
 }
 

@@ -225,6 +225,175 @@ private slots:
         QCOMPARE(b->CoreRegisters(1)->Y, uint8_t(10));
     }
 
+    // Every way a slot runs stops before the instruction at a marked address
+    // when the handler says so, and runs it the next time.
+    void breakpointsStopBeforeTheInstruction_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("RunFor, batched") << 0;
+        QTest::newRow("RunFor beside another core") << 1;
+        QTest::newRow("Step") << 2;
+        QTest::newRow("RunFor with a monitor") << 3;
+    }
+    void breakpointsStopBeforeTheInstruction() {
+        QFETCH(int, way);
+        struct NullMonitor : ICoreMonitor {
+            void BeforeStep(uint8_t, TCoreEvent) override {}
+            void AfterStep(uint8_t, TCoreEvent, int) override {}
+        } monitor;
+        b->SetCoreCount(2);
+        b->SetEnabled(1, way == 1);
+        Program(1, {0x4C, 0x00, 0x05}, 0x0500); // JMP $0500
+        // INX; STX $3000; JMP $0200
+        Program(0, {0xE8, 0x8E, 0x00, 0x30, 0x4C, 0x00, 0x02});
+        if (way == 3) b->SetMonitor(0, &monitor);
+        std::vector<uint8_t> map(0x10000);
+        map[0x0201] = 1;
+        b->SetBreakMap(0, map.data());
+        int asked = 0;
+        bool stop = true;
+        b->SetBreakHandler([&](uint8_t index) {
+            ++asked;
+            if (stop) b->SetEnabled(index, false);
+            return stop;
+        });
+        const auto run = [&] {
+            if (way == 2)
+                for (int i = 0; i < 100 && b->Enabled(0); ++i)
+                    b->Step();
+            else
+                b->RunFor(0, 1000);
+        };
+        run();
+        QCOMPARE(asked, 1);
+        QCOMPARE(b->CoreRegisters(0)->PC, uint16_t(0x0201));
+        QCOMPARE(b->CoreRegisters(0)->X, uint8_t(1));
+        QCOMPARE(mem[0x3000], uint8_t(0)); // the STX has not run
+        QCOMPARE(b->InstructionCount(0), uint64_t(1));
+        QCOMPARE(b->CycleCount(0), uint64_t(2));
+
+        // Resumed, the STX runs without asking; the next pass stops again.
+        b->SetEnabled(0, true);
+        run();
+        QCOMPARE(asked, 2);
+        QCOMPARE(mem[0x3000], uint8_t(1));
+        QCOMPARE(b->CoreRegisters(0)->X, uint8_t(2));
+        QCOMPARE(b->CoreRegisters(0)->PC, uint16_t(0x0201));
+
+        // A handler that lets it go is asked at every pass.
+        stop = false;
+        b->SetEnabled(0, true);
+        if (way == 2)
+            for (int i = 0; i < 30; ++i)
+                b->Step();
+        else
+            b->RunFor(0, 90); // ten passes of 9 cycles
+        QCOMPARE(asked, 11); // arrivals after 9, 18, ... 81 cycles
+        b->SetBreakHandler({});
+        b->SetBreakMap(0, nullptr);
+        b->SetMonitor(0, nullptr);
+    }
+
+    // A resume address left behind does not skip a later visit, and the
+    // debugger's single step ignores the map.
+    void breakResumeLastsOneInstruction() {
+        b->AddCore();
+        Program(0, {0xE8, 0xE8, 0x4C, 0x00, 0x02}); // INX; INX; JMP $0200
+        std::vector<uint8_t> map(0x10000);
+        map[0x0200] = 1;
+        b->SetBreakMap(0, map.data());
+        int asked = 0;
+        b->SetBreakHandler([&](uint8_t) {
+            ++asked;
+            b->SetEnabled(0, false);
+            return true;
+        });
+        b->SetBreakResume(0, 0x0200);
+        b->CoreRegisters(0)->PC = 0x0201; // moved away before it was used
+        b->RunFor(0, 1000);
+        QCOMPARE(asked, 1);
+        QCOMPARE(b->CoreRegisters(0)->PC, uint16_t(0x0200));
+        QCOMPARE(b->StepCore(0), 2); // not asked
+        QCOMPARE(asked, 1);
+        QCOMPARE(b->CoreRegisters(0)->X, uint8_t(2));
+        b->SetBreakHandler({});
+        b->SetBreakMap(0, nullptr);
+    }
+
+    // A watch hears of operand reads and writes after they happened; traps
+    // installed before or after it still answer, and stay when it goes.
+    void watchesStandInFrontOfTraps() {
+        b->AddCore();
+        struct Hit {
+            int kind;
+            uint16_t addr;
+            uint8_t value;
+        };
+        std::vector<Hit> hits;
+        b->SetWatchHandler([&](uint8_t, int kind, uint16_t addr, uint8_t value) {
+            hits.push_back({kind, addr, value});
+            QCOMPARE(mem[0x3000], uint8_t(0x42)); // the trap has answered
+        });
+        int trapped = 0;
+        b->SetWriteHandler(0, [&](TM6502 *, uint16_t a, uint8_t d) {
+            ++trapped;
+            mem[a] = d;
+            return int(d);
+        });
+        b->SetCallback(0, ckWrite, 0x3000);
+        b->SetWatch(0, 0x3000, false, true);
+        b->SetWatch(0, 0x3001, true, false);
+        b->SetCallback(0, ckRead, 0x3001); // behind the watch
+        b->SetReadHandler(0, [&](TM6502 *, uint16_t, uint8_t) { return 0x99; });
+        // LDA #$42; STA $3000; LDX $3001; PHA (the stack is not watched)
+        Program(0, {0xA9, 0x42, 0x8D, 0x00, 0x30, 0xAE, 0x01, 0x30, 0x48});
+        for (int i = 0; i < 4; ++i)
+            b->Step();
+        QCOMPARE(trapped, 1);
+        QCOMPARE(int(hits.size()), 2);
+        QCOMPARE(hits[0].kind, int(ckWrite));
+        QCOMPARE(hits[0].addr, uint16_t(0x3000));
+        QCOMPARE(hits[0].value, uint8_t(0x42));
+        QCOMPARE(hits[1].kind, int(ckRead));
+        QCOMPARE(hits[1].value, uint8_t(0x99)); // what the read trap answered
+        QCOMPARE(b->CoreRegisters(0)->X, uint8_t(0x99));
+
+        b->ClearWatches(0);
+        Program(0, {0x8D, 0x00, 0x30, 0xAE, 0x01, 0x30});
+        b->Step();
+        b->Step();
+        QCOMPARE(int(hits.size()), 2);
+        QCOMPARE(trapped, 2);
+        QCOMPARE(b->CoreRegisters(0)->X, uint8_t(0x99));
+        b->SetWatchHandler({});
+    }
+
+    // The monitor hears of every instruction, interrupt and reset, in order.
+    void monitorHearsEverything() {
+        b->AddCore();
+        struct Log : ICoreMonitor {
+            QStringList events;
+            void BeforeStep(uint8_t, TCoreEvent e) override { events << QString("b%1").arg(int(e)); }
+            void AfterStep(uint8_t, TCoreEvent e, int c) override {
+                events << QString("a%1:%2").arg(int(e)).arg(c);
+            }
+        } log;
+        b->SetMonitor(0, &log);
+        mem[0xFFFE] = 0x00;
+        mem[0xFFFF] = 0x04;
+        Program(0, {0xEA, 0xEA}); // NOP; NOP
+        b->RunFor(0, 4);
+        b->IRQ(0);
+        b->NMI(0);
+        b->Reset(0);
+        QCOMPARE(log.events, QStringList({"b0", "a0:2", "b0", "a0:2", "b1", "a1:0", "b2", "a2:0",
+                                          "b3", "a3:0"}));
+        QCOMPARE(b->InstructionCount(0), uint64_t(2));
+        b->SetCounts(0, 100, 7);
+        QCOMPARE(b->CycleCount(0), uint64_t(100));
+        QCOMPARE(b->InstructionCount(0), uint64_t(7));
+        b->SetMonitor(0, nullptr);
+    }
+
     void stackHelpers() {
         b->AddCore();
         TCPURegisters *r = b->CoreRegisters(0);

@@ -440,6 +440,8 @@ private slots:
     void callTrapInterrupt_data();
     void callTrapInterrupt();
 
+    void batchedRun();
+    void functionalTest_data();
     void functionalTest();
 };
 
@@ -1482,7 +1484,54 @@ void TestCore6502::callTrapInterrupt() {
 
 // ---------------------------------------------------------------- functional test image
 
+// The batched run: budget, a trap that ends it, and the break map.
+void TestCore6502::batchedRun() {
+    CoreFixture cpu;
+    // $0200: INX; STX $3000; JMP $0200  (2 + 4 + 3 cycles)
+    cpu.load(0x0200, {0xE8, 0x8E, 0x00, 0x30, 0x4C, 0x00, 0x02});
+    cpu.regs().PC = 0x0200;
+    volatile uint64_t budget = 20;
+    uint64_t count = 0;
+    QCOMPARE(M6502_run(cpu.core(), &budget, nullptr, &count), uint64_t(20)); // stops at or past it
+    QCOMPARE(count, uint64_t(7));
+    QCOMPARE(cpu.regs().PC, uint16_t(0x0201));
+
+    // A trap that zeroes the budget ends the run after its instruction.
+    static volatile uint64_t *sBudget = nullptr;
+    sBudget = &budget;
+    cpu.traps().write[0x3000] = [](TCoreRecord *c, uint16_t a, uint8_t d) {
+        c->memory[a] = d;
+        if (d == 5) *sBudget = 0;
+        return int(d);
+    };
+    budget = 1'000'000;
+    M6502_run(cpu.core(), &budget, nullptr, nullptr);
+    QCOMPARE(cpu.regs().X, uint8_t(5));
+    QCOMPARE(cpu.regs().PC, uint16_t(0x0204));
+
+    // A marked address stops the run before its instruction; at a marked
+    // address it runs nothing.
+    std::vector<uint8_t> breaks(0x10000);
+    breaks[0x0201] = 1;
+    budget = 1'000'000;
+    QCOMPARE(M6502_run(cpu.core(), &budget, breaks.data(), &count), uint64_t(5)); // JMP, INX
+    QCOMPARE(count, uint64_t(2));
+    QCOMPARE(cpu.regs().PC, uint16_t(0x0201));
+    QCOMPARE(cpu.regs().X, uint8_t(6));
+    QCOMPARE(M6502_run(cpu.core(), &budget, breaks.data(), &count), uint64_t(0));
+    QCOMPARE(count, uint64_t(0));
+}
+
+// ---------------------------------------------------------------- functional test image
+
+void TestCore6502::functionalTest_data() {
+    QTest::addColumn<bool>("batched");
+    QTest::newRow("one step at a time") << false;
+    QTest::newRow("batched run to a break at the end") << true;
+}
+
 void TestCore6502::functionalTest() {
+    QFETCH(bool, batched);
     const QString name = QStringLiteral("/conformance/dormann/6502_functional_test.bin");
     QFile file(QStringLiteral(VANTREL_SOURCE_DIR "/../shared") + name);
     if (!file.exists()) file.setFileName(QStringLiteral("/work/shared") + name);
@@ -1495,10 +1544,20 @@ void TestCore6502::functionalTest() {
     TCPURegisters &r = cpu.regs();
     r.PC = 0x0400;
     long long count = 0;
-    for (; count < 100'000'000; ++count) {
-        const uint16_t pc = r.PC;
-        cpu.step();
-        if (r.PC == pc) break;
+    if (batched) {
+        // The success address is marked; an error trap loops until the budget ends.
+        std::vector<uint8_t> breaks(0x10000);
+        breaks[0x3469] = 1;
+        volatile uint64_t budget = 200'000'000;
+        uint64_t n = 0;
+        M6502_run(cpu.core(), &budget, breaks.data(), &n);
+        count = (long long)n;
+    } else {
+        for (; count < 100'000'000; ++count) {
+            const uint16_t pc = r.PC;
+            cpu.step();
+            if (r.PC == pc) break;
+        }
     }
     qInfo("stopped at $%04X in test $%02X after %lld instructions", r.PC, cpu.mem()[0x0200], count);
     QCOMPARE(hex(r.PC, 4), hex(0x3469, 4));

@@ -107,6 +107,9 @@ private slots:
     void haltKeepsAllOutput();
     void stopsAtCycleLimitOrSelfJump_data();
     void stopsAtCycleLimitOrSelfJump();
+    void breakpointsAndWatchpoints_data();
+    void breakpointsAndWatchpoints();
+    void traceFile();
 
     void loadsEveryProgramKind_data();
     void loadsEveryProgramKind();
@@ -301,6 +304,79 @@ void TstRunner::stopsAtCycleLimitOrSelfJump() {
     QCOMPARE(s.instructions, instructions);
     QCOMPARE(s.cycles, cycles);
     QCOMPARE(s.pc, pc);
+}
+
+void TstRunner::breakpointsAndWatchpoints_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<int>("code"); // 3: a breakpoint or watchpoint stopped it
+    QTest::addColumn<QString>("stop"); // the first line on stderr (a pattern)
+    const QString brk = QStringLiteral("--break"), watch = QStringLiteral("--watch");
+    const QString max = QStringLiteral("--max-cycles");
+    // The dot loop: $2000 LDA #'.'; $2002 STA $FFD0; $2005 JMP $2000.
+    QTest::newRow("break before the store")
+        << QStringList{brk, QStringLiteral("$2002")} << QByteArray() << 3
+        << QStringLiteral("Breakpoint at \\$2002\nPC:2002 A:2E X:00 Y:00 S:[0-9A-F]{2} "
+                          "P:[0-9A-F]{2} [NVBDIZCnvbdizc-]{8} cyc:2");
+    QTest::newRow("the first of two breaks reached")
+        << QStringList{brk, QStringLiteral("$2005"), brk, QStringLiteral("8194")} << QByteArray()
+        << 3 << QStringLiteral("Breakpoint at \\$2002\n");
+    QTest::newRow("write watch on the console port")
+        << QStringList{watch, QStringLiteral("$FFD0:w")} << QByteArray(".") << 3
+        << QStringLiteral("Watchpoint \\$FFD0 \\(write\\): STA \\$FFD0 at \\$2002 wrote "
+                          "\\$2E to \\$FFD0\nPC:2005 ");
+    QTest::newRow("range, read and write")
+        << QStringList{watch, QStringLiteral("$FFC0-$FFDF")} << QByteArray(".") << 3
+        << QStringLiteral("Watchpoint \\$FFC0-\\$FFDF \\(read/write\\)");
+    QTest::newRow("read watch never hit")
+        << QStringList{watch, QStringLiteral("$FFD0:r"), max, QStringLiteral("18")}
+        << QByteArray("..") << 2 << QString();
+    QTest::newRow("bad break") << QStringList{brk, QStringLiteral("zz")} << QByteArray() << 1
+                               << QStringLiteral("vantrel-run: --break: \"zz\" is not an address");
+    QTest::newRow("bad watch kind")
+        << QStringList{watch, QStringLiteral("$FFD0:x")} << QByteArray() << 1
+        << QStringLiteral("vantrel-run: --watch: \"\\$FFD0:x\" is not ADDR");
+}
+
+// --break and --watch stop the run and print what stopped it and the registers.
+void TstRunner::breakpointsAndWatchpoints() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, output);
+    QFETCH(int, code);
+    QFETCH(QString, stop);
+    const RunResult r = Run(args + QStringList{QStringLiteral(PROGRAM_LOOP)});
+    QVERIFY(r.finished);
+    QCOMPARE(r.code, code);
+    QCOMPARE(r.out, output);
+    if (stop.isEmpty()) {
+        QCOMPARE(r.err, QByteArray());
+        return;
+    }
+    const QRegularExpression pattern(QLatin1Char('^') + stop);
+    QVERIFY2(pattern.match(QString::fromLatin1(r.err)).hasMatch(), r.err.constData());
+}
+
+// --trace writes the Disassembler's trace line of every instruction.
+void TstRunner::traceFile() {
+    const QString trace = FDir->filePath(QStringLiteral("run.trace"));
+    const RunResult r = Run({QStringLiteral("--trace"), trace, QStringLiteral("--start"),
+                             QStringLiteral("0x2008"), QStringLiteral("--until-loop"),
+                             QStringLiteral(PROGRAM_LOOP)});
+    QVERIFY(r.finished);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QByteArray("!"));
+    const QList<QByteArray> lines = ReadFile(trace).split('\n');
+    QCOMPARE(lines.size(), 4); // three instructions and the end of the last line
+    const QRegularExpression line(QStringLiteral(
+        R"(^(2008  A9 21    LDA #\$21         |200A  8D D0 FF STA \$FFD0        |200D  4C 0D 20 JMP \$200D        ) )"
+        R"(A:[0-9A-F]{2} X:00 Y:00 S:[0-9A-F]{2} P:[0-9A-F]{2} [NVBDIZCnvbdizc-]{8}  cyc:\d+ \+\d$)"));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(line.match(QString::fromLatin1(lines[i])).hasMatch(), lines[i].constData());
+    QVERIFY(lines[0].startsWith("2008"));
+    QVERIFY(lines[0].endsWith("cyc:0 +2"));
+    QVERIFY(lines[1].contains("A:21 ") && lines[1].endsWith("cyc:2 +4"));
+    QVERIFY(lines[2].startsWith("200D") && lines[2].endsWith("cyc:6 +3"));
+    QVERIFY(lines[3].isEmpty());
 }
 
 void TstRunner::loadsEveryProgramKind_data() {

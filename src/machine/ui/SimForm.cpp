@@ -147,6 +147,9 @@ void TSimForm::BuildMenus() {
     connect(ResetMenu, &QAction::triggered, this, [this] { MOS6502().Reset(); });
     connect(BrkMenu, &QAction::triggered, this, [this] { MOS6502().IRQ(); });
     connect(NMIMenu, &QAction::triggered, this, [this] { MOS6502().NMI(); });
+    GameMenu->addSeparator();
+    DebuggerMenu = GameMenu->addAction(QStringLiteral("&Debugger"));
+    DebuggerMenu->setShortcut(QKeySequence(Qt::Key_F12));
 
     MemoryMenu = menuBar()->addMenu(QStringLiteral("&Memory"));
     LoadBinMenu = MemoryMenu->addMenu(QStringLiteral("&Load Program..."));
@@ -241,6 +244,8 @@ void TSimForm::BuildToolBar() {
     StopBtn = button(4, QStringLiteral("Stop"));
     ToolBar->addSeparator();
     EditorBtn = button(5, QStringLiteral("Code Editor"));
+    DebuggerBtn = ToolBar->addAction(QStringLiteral("Debugger"));
+    DebuggerBtn->setToolTip(QStringLiteral("Debugger (F12)"));
     StopBtn->setEnabled(false);
     connect(PlayBtn, &QAction::triggered, this, &TSimForm::PlayBtnClick);
     connect(StopBtn, &QAction::triggered, this, &TSimForm::StopBtnClick);

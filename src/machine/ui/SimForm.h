@@ -61,6 +61,7 @@ public:
     QAction *NewMenu, *OpenMenu, *SaveMenu, *EditorMenu, *PrefsMenu, *ExitMenu;
     QAction *VerySlowMenu, *SlowMenu, *NormalMenu, *FastMenu, *UltraMenu, *RealtimeMenu;
     QAction *ResetMenu, *BrkMenu, *NMIMenu;
+    QAction *DebuggerMenu, *DebuggerBtn; // the application opens its Debugger window
     QAction *LoadBasMenu, *LoadKrnlMenu, *UpdateCycleMenu, *UpdateRegMenu;
     QAction *BasBufMenu, *MemStartMenu, *VarsStartMenu, *AryStartMenu, *StrStartMenu;
     QAction *ZPMenu, *StackMenu, *CStackMenu, *ProgMenu, *ProgDataMenu, *HeapMenu, *ScDataMenu,

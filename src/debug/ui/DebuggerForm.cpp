@@ -1,0 +1,454 @@
+#include "DebuggerForm.h"
+
+#include "BreakpointsPanel.h"
+#include "DisassemblyView.h"
+#include "FollowAddress.h"
+#include "GameMachine.h"
+#include "HexView.h"
+#include "ParseNumber.h"
+#include "StackPage.h"
+#include "TraceModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QFont FixedFont() {
+    QFont font(QStringLiteral("Monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(10);
+    return font;
+}
+
+// A register as "$2A" or "$2000" that the user can change.
+class THexSpinBox : public QSpinBox {
+public:
+    THexSpinBox(int Digits, QWidget *Parent) : QSpinBox(Parent), FDigits(Digits) {
+        setPrefix(QStringLiteral("$"));
+        setRange(0, Digits == 2 ? 0xFF : 0xFFFF);
+        setFont(FixedFont());
+        setKeyboardTracking(false); // typed digits count once the edit is done
+        // Room for "$" and the digits beside the arrows.
+        setMinimumWidth(fontMetrics().horizontalAdvance(QString(Digits + 1, QLatin1Char('0'))) +
+                        32);
+    }
+
+protected:
+    QString textFromValue(int Value) const override {
+        return QStringLiteral("%1").arg(Value, FDigits, 16, QLatin1Char('0')).toUpper();
+    }
+    int valueFromText(const QString &Text) const override {
+        return QStringView(Text).mid(prefix().size()).trimmed().toInt(nullptr, 16);
+    }
+    QValidator::State validate(QString &Input, int &) const override {
+        const QStringView digits = QStringView(Input).mid(prefix().size()).trimmed();
+        if (!Input.startsWith(prefix()) || digits.size() > FDigits) return QValidator::Invalid;
+        if (digits.isEmpty()) return QValidator::Intermediate;
+        bool ok = false;
+        (void)digits.toInt(&ok, 16);
+        return ok ? QValidator::Acceptable : QValidator::Invalid;
+    }
+
+private:
+    int FDigits;
+};
+
+QSpinBox *RegisterBox(int Digits, QWidget *Parent) {
+    return new THexSpinBox(Digits, Parent);
+}
+
+// Cycles as the time they take on a 1 MHz 6502.
+QString AtOneMHz(int64_t Cycles) {
+    const double us = double(Cycles);
+    if (std::abs(us) < 1000) return QStringLiteral("%1 µs").arg(Cycles);
+    if (std::abs(us) < 1e6) return QStringLiteral("%1 ms").arg(us / 1e3, 0, 'f', 3);
+    return QStringLiteral("%1 s").arg(us / 1e6, 0, 'f', 6);
+}
+
+} // namespace
+
+TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
+    : QMainWindow(parent), FMachine(Machine), FGameDevices(Machine),
+      FDebugger(std::make_unique<TDebugger>(Machine.Clock())) {
+    setWindowTitle(QStringLiteral("Debugger"));
+    setObjectName(QStringLiteral("DebuggerForm"));
+    resize(1100, 720);
+    FDebugger->SetDevices(csGame, &FGameDevices);
+    FDebugger->SetDevices(csScenario, &FScenarioDevices);
+    BuildActions();
+
+    // Left: the code, what stopped it and what the last instruction did, the trace.
+    auto *left = new QWidget(this);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(2, 2, 2, 2);
+    auto *goRow = new QHBoxLayout;
+    GoToEdit = new QLineEdit(left);
+    GoToEdit->setPlaceholderText(QStringLiteral("address, e.g. $2000"));
+    goRow->addWidget(new QLabel(QStringLiteral("Go to:"), left));
+    goRow->addWidget(GoToEdit, 1);
+    leftLayout->addLayout(goRow);
+    Code = new TDisassemblyView(left);
+    uint8_t *mem = FDebugger->Memory();
+    Code->SetMemory([mem](uint16_t a) { return mem[a]; });
+    Code->SetBreakLookup([this](uint16_t a) {
+        const TBreakpoint *b = FDebugger->BreakpointAt(FDebugger->Core(), a);
+        if (!b) return TDisassemblyView::bmNone;
+        return b->Enabled ? TDisassemblyView::bmEnabled : TDisassemblyView::bmDisabled;
+    });
+    StopLabel = new QLabel(left);
+    StopLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
+    StopLabel->setWordWrap(true);
+    ExplanationLabel = new QLabel(left);
+    ExplanationLabel->setWordWrap(true);
+    ExplanationLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ExplanationLabel->setToolTip(QStringLiteral("What the instruction just executed did"));
+    NotRewoundLabel = new QLabel(left);
+    NotRewoundLabel->setWordWrap(true);
+    NotRewoundLabel->setStyleSheet(
+        QStringLiteral("background: #fff3c4; color: #5a4000; padding: 2px"));
+    NotRewoundLabel->hide();
+    FTrace = new TTraceModel(*FDebugger, this);
+    TraceList = new QListView(left);
+    TraceList->setModel(FTrace);
+    TraceList->setUniformItemSizes(true);
+    TraceList->setFont(FixedFont());
+    TraceList->setToolTip(QStringLiteral("The history: address, bytes, instruction, the registers "
+                                         "before it, the cycle count before it and its cycles"));
+    auto *codeSplit = new QSplitter(Qt::Vertical, left);
+    auto *codePane = new QWidget(codeSplit);
+    auto *codeLayout = new QVBoxLayout(codePane);
+    codeLayout->setContentsMargins(0, 0, 0, 0);
+    codeLayout->addWidget(Code, 1);
+    codeLayout->addWidget(StopLabel);
+    codeLayout->addWidget(ExplanationLabel);
+    codeLayout->addWidget(NotRewoundLabel);
+    codeSplit->addWidget(codePane);
+    codeSplit->addWidget(TraceList);
+    codeSplit->setSizes({460, 200});
+    leftLayout->addWidget(codeSplit, 1);
+
+    // Right: registers, counters; stack, memory and breakpoints in tabs.
+    auto *right = new QWidget(this);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(2, 2, 2, 2);
+    rightLayout->addWidget(BuildRegisters());
+    Tabs = new QTabWidget(right);
+    StackList = new QListWidget(Tabs);
+    StackList->setFont(FixedFont());
+    Tabs->addTab(StackList, QStringLiteral("&Stack"));
+    Tabs->addTab(BuildMemory(), QStringLiteral("&Memory"));
+    Breakpoints = new TBreakpointsPanel(*FDebugger, Tabs);
+    Tabs->addTab(Breakpoints, QStringLiteral("&Breakpoints"));
+    rightLayout->addWidget(Tabs, 1);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setSizes({600, 500});
+    setCentralWidget(split);
+
+    connect(GoToEdit, &QLineEdit::returnPressed, this, &TDebuggerForm::GoToTyped);
+    connect(Code, &TDisassemblyView::BreakpointClicked, this,
+            [this](uint16_t a) { FDebugger->ToggleBreakpoint(a); });
+    connect(FDebugger.get(), &TDebugger::Stopped, this, &TDebuggerForm::DebuggerStopped);
+    connect(FDebugger.get(), &TDebugger::BreakpointsChanged, Code, &TDisassemblyView::Reload);
+    TMachineClock &clock = Machine.Clock();
+    connect(&clock, &TMachineClock::Refresh, this, [this] {
+        if (isVisible()) Refresh();
+    });
+    connect(&clock, &TMachineClock::RunningChanged, this, &TDebuggerForm::RefreshActions);
+    Code->ShowPC(FDebugger->Registers().PC);
+}
+
+TDebuggerForm::~TDebuggerForm() {
+    // The views read the debugger: they go first.
+    delete takeCentralWidget();
+}
+
+void TDebuggerForm::BuildActions() {
+    QToolBar *bar = addToolBar(QStringLiteral("Debug"));
+    bar->setObjectName(QStringLiteral("DebugToolBar"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto action = [&](const QString &Text, const QList<QKeySequence> &Keys, auto Slot) {
+        QAction *a = bar->addAction(Text);
+        a->setShortcuts(Keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setToolTip(
+            QStringLiteral("%1 (%2)").arg(QString(Text).remove(QLatin1Char('&')),
+                                          Keys.first().toString(QKeySequence::NativeText)));
+        connect(a, &QAction::triggered, this, Slot);
+        return a;
+    };
+    ContinueAction =
+        action(QStringLiteral("&Continue"), {Qt::Key_F5}, [this] { FDebugger->Continue(); });
+    PauseAction = action(QStringLiteral("&Pause"), {Qt::Key_F6, Qt::Key_Pause},
+                         [this] { FDebugger->Pause(); });
+    bar->addSeparator();
+    StepIntoAction =
+        action(QStringLiteral("Step &Into"), {Qt::Key_F11}, [this] { FDebugger->StepInto(); });
+    StepOverAction =
+        action(QStringLiteral("Step &Over"), {Qt::Key_F10}, [this] { FDebugger->StepOver(); });
+    StepOutAction = action(QStringLiteral("Step Ou&t"), {QKeySequence(Qt::SHIFT | Qt::Key_F11)},
+                           [this] { FDebugger->StepOut(); });
+    RunToCursorAction =
+        action(QStringLiteral("&Run to Cursor"), {QKeySequence(Qt::CTRL | Qt::Key_F10)},
+               [this] { FDebugger->RunToCursor(Code->CursorAddress()); });
+    bar->addSeparator();
+    StepBackAction =
+        action(QStringLiteral("Step &Back"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11)},
+               [this] { FDebugger->StepBack(); });
+    RunBackAction =
+        action(QStringLiteral("Run Bac&k"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)},
+               [this] { FDebugger->RunBack(); });
+    bar->addSeparator();
+    ToggleBreakAction = action(QStringLiteral("Toggle &Breakpoint"), {Qt::Key_F9},
+                               [this] { FDebugger->ToggleBreakpoint(Code->CursorAddress()); });
+    bar->addSeparator();
+    bar->addWidget(new QLabel(QStringLiteral(" Core: "), bar));
+    CoreBox = new QComboBox(bar);
+    CoreBox->addItems({QStringLiteral("Game core"), QStringLiteral("Scenario core")});
+    bar->addWidget(CoreBox);
+    connect(CoreBox, &QComboBox::currentIndexChanged, this, &TDebuggerForm::ChooseCore);
+    HistoryAction = bar->addAction(QStringLiteral("Record &history"));
+    HistoryAction->setCheckable(true);
+    HistoryAction->setChecked(true);
+    HistoryAction->setToolTip(QStringLiteral("Keep the last 100,000 steps, for the trace and for "
+                                             "stepping back"));
+    connect(HistoryAction, &QAction::toggled, this, &TDebuggerForm::UpdateHistory);
+}
+
+QWidget *TDebuggerForm::BuildRegisters() {
+    auto *box = new QGroupBox(QStringLiteral("Registers"), this);
+    auto *grid = new QGridLayout(box);
+    RegA = RegisterBox(2, box);
+    RegX = RegisterBox(2, box);
+    RegY = RegisterBox(2, box);
+    RegS = RegisterBox(2, box);
+    RegPC = RegisterBox(4, box);
+    const std::pair<const char *, QSpinBox *> regs[] = {
+        {"A", RegA}, {"X", RegX}, {"Y", RegY}, {"S", RegS}, {"PC", RegPC}};
+    int column = 0;
+    for (const auto &[name, spin] : regs) {
+        grid->addWidget(new QLabel(QLatin1String(name), box), 0, column, Qt::AlignRight);
+        grid->addWidget(spin, 0, column + 1);
+        column += 2;
+        connect(spin, &QSpinBox::valueChanged, this, &TDebuggerForm::RegistersEdited);
+    }
+    auto *flags = new QHBoxLayout;
+    flags->addWidget(new QLabel(QStringLiteral("P:"), box));
+    static const char names[] = "CZIDB-VN";
+    for (int bit = 7; bit >= 0; --bit) {
+        FlagBoxes[bit] = new QCheckBox(QString(QLatin1Char(names[bit])), box);
+        FlagBoxes[bit]->setEnabled(bit != 5); // bit 5 is always set
+        flags->addWidget(FlagBoxes[bit]);
+        connect(FlagBoxes[bit], &QCheckBox::toggled, this, &TDebuggerForm::RegistersEdited);
+    }
+    flags->addStretch(1);
+    grid->addLayout(flags, 1, 0, 1, 10);
+    CountersLabel = new QLabel(box);
+    CountersLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    CountersLabel->setWordWrap(true);
+    ResetStopwatchButton = new QPushButton(QStringLiteral("Reset &stopwatch"), box);
+    connect(ResetStopwatchButton, &QPushButton::clicked, this, [this] {
+        FDebugger->ResetStopwatch();
+        RefreshCounters();
+    });
+    grid->addWidget(CountersLabel, 2, 0, 1, 8);
+    grid->addWidget(ResetStopwatchButton, 2, 8, 1, 2);
+    return box;
+}
+
+QWidget *TDebuggerForm::BuildMemory() {
+    auto *page = new QWidget(this);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *row = new QHBoxLayout;
+    FollowEdit = new QLineEdit(page);
+    FollowEdit->setPlaceholderText(QStringLiteral("$1000, PC, S, or a pointer ($FB)"));
+    FollowEdit->setToolTip(QStringLiteral("The view keeps this address at its top"));
+    row->addWidget(new QLabel(QStringLiteral("Follow address:"), page));
+    row->addWidget(FollowEdit, 1);
+    layout->addLayout(row);
+    MemoryView = new THexView(page);
+    layout->addWidget(MemoryView, 1);
+    connect(FollowEdit, &QLineEdit::returnPressed, this, &TDebuggerForm::RefreshMemory);
+    return page;
+}
+
+// Showing the machine ---------------------------------------------------------
+
+void TDebuggerForm::ScheduleRefresh() {
+    // Stops are told from inside the run; the views follow once it returns.
+    if (FRefreshPending) return;
+    FRefreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FRefreshPending = false;
+        Refresh();
+    });
+}
+
+void TDebuggerForm::DebuggerStopped(const TStopInfo &Info) {
+    if ((Info.Reason == srBreakpoint || Info.Reason == srWatchpoint) && !isVisible()) {
+        show();
+        raise();
+    }
+    ScheduleRefresh();
+}
+
+void TDebuggerForm::Refresh() {
+    const TCPURegisters &r = FDebugger->Registers();
+    RefreshRegisters();
+    Code->ShowPC(r.PC);
+    RefreshStack();
+    RefreshMemory();
+    FTrace->Reload();
+    if (FTrace->CurrentRow() >= 0) TraceList->scrollTo(FTrace->index(FTrace->CurrentRow()));
+    const TStopInfo &stop = FDebugger->StopInfo();
+    const bool running = FDebugger->Running();
+    QString where = stop.Text;
+    if (stop.Core != FDebugger->Core())
+        where = (stop.Core == csGame ? QStringLiteral("Game core: ")
+                                     : QStringLiteral("Scenario core: ")) +
+                where;
+    StopLabel->setText(running ? QStringLiteral("Running") : where);
+    ExplanationLabel->setText(running ? QString() : FDebugger->Explanation());
+    const QString notRewound = FDebugger->NotRewound();
+    NotRewoundLabel->setText(notRewound);
+    NotRewoundLabel->setVisible(!notRewound.isEmpty());
+    Breakpoints->RefreshHits();
+    RefreshCounters();
+    RefreshActions();
+}
+
+void TDebuggerForm::RefreshRegisters() {
+    const TCPURegisters &r = FDebugger->Registers();
+    FLoading = true;
+    RegA->setValue(r.A);
+    RegX->setValue(r.X);
+    RegY->setValue(r.Y);
+    RegS->setValue(r.S);
+    RegPC->setValue(r.PC);
+    for (int bit = 0; bit < 8; ++bit)
+        FlagBoxes[bit]->setChecked(r.P >> bit & 1);
+    FLoading = false;
+}
+
+void TDebuggerForm::RegistersEdited() {
+    if (FLoading) return;
+    TCPURegisters r = FDebugger->Registers();
+    r.A = uint8_t(RegA->value());
+    r.X = uint8_t(RegX->value());
+    r.Y = uint8_t(RegY->value());
+    r.S = uint8_t(RegS->value());
+    r.PC = uint16_t(RegPC->value());
+    uint8_t p = 0x20;
+    for (int bit = 0; bit < 8; ++bit)
+        if (bit != 5 && FlagBoxes[bit]->isChecked()) p |= uint8_t(1 << bit);
+    r.P = p;
+    const TCPURegisters &now = FDebugger->Registers();
+    if (r.A == now.A && r.X == now.X && r.Y == now.Y && r.S == now.S && r.PC == now.PC &&
+        r.P == (now.P | 0x20))
+        return;
+    FDebugger->SetRegisters(r);
+}
+
+void TDebuggerForm::RefreshStack() {
+    const TCPURegisters &r = FDebugger->Registers();
+    StackList->clear();
+    StackList->addItem(QStringLiteral("S=$%1: the next push goes to %2")
+                           .arg(HexByte(r.S).mid(1), HexWord(uint16_t(0x100 + r.S))));
+    for (const TStackEntry &e : StackEntries(FDebugger->Memory(), r.S)) {
+        QString text = QStringLiteral("%1  %2").arg(HexWord(e.Address), HexByte(e.Value));
+        if (e.ReturnLow)
+            text += QStringLiteral("  \u2190 return to %1 (JSR at %2)")
+                        .arg(HexWord(e.ReturnTo), HexWord(e.CallAt));
+        auto *item = new QListWidgetItem(text, StackList);
+        if (e.ReturnLow || e.ReturnHigh) item->setBackground(QColor(220, 235, 255));
+    }
+}
+
+void TDebuggerForm::RefreshMemory() {
+    MemoryView->SetData(FDebugger->Memory(), TM6502::MemorySize);
+    if (FollowEdit->text().trimmed().isEmpty()) return;
+    const std::optional<uint16_t> at =
+        FollowAddress(FollowEdit->text(), FDebugger->Registers(), FDebugger->Memory());
+    FollowEdit->setStyleSheet(at ? QString() : QStringLiteral("color: #a00000"));
+    if (at) MemoryView->ShowAddress(*at);
+}
+
+void TDebuggerForm::RefreshCounters() {
+    CountersLabel->setText(
+        QStringLiteral("Cycles: %1   Instructions: %2   Stopwatch: %3 cycles = %4 at 1 MHz, %5 "
+                       "instructions")
+            .arg(FDebugger->Cycles())
+            .arg(FDebugger->Instructions())
+            .arg(FDebugger->StopwatchCycles())
+            .arg(AtOneMHz(FDebugger->StopwatchCycles()))
+            .arg(FDebugger->StopwatchInstructions()));
+}
+
+void TDebuggerForm::RefreshActions() {
+    const bool running = FDebugger->Running();
+    ContinueAction->setEnabled(!running);
+    PauseAction->setEnabled(running);
+    RunToCursorAction->setEnabled(!running);
+    StepBackAction->setEnabled(FDebugger->CanStepBack());
+    RunBackAction->setEnabled(FDebugger->CanStepBack());
+}
+
+// Commands of the window ------------------------------------------------------
+
+void TDebuggerForm::GoToTyped() {
+    const std::optional<uint64_t> at = ParseUnsigned(GoToEdit->text(), 0xFFFF);
+    GoToEdit->setStyleSheet(at ? QString() : QStringLiteral("color: #a00000"));
+    if (at) Code->GoTo(uint16_t(*at));
+}
+
+void TDebuggerForm::ChooseCore(int Index) {
+    const uint8_t slot = Index == 1 ? csScenario : csGame;
+    if (!FDebugger->Binding().Occupied(slot)) {
+        CoreBox->setCurrentIndex(0);
+        return;
+    }
+    FDebugger->SetCore(slot);
+    Code->Reload();
+    Refresh();
+}
+
+void TDebuggerForm::UpdateHistory() {
+    FDebugger->SetHistoryOn(isVisible() && HistoryAction->isChecked());
+    if (isVisible()) Refresh();
+}
+
+void TDebuggerForm::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    UpdateHistory();
+}
+
+// Minimising keeps the history; closing the window ends it.
+void TDebuggerForm::hideEvent(QHideEvent *event) {
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous()) FDebugger->SetHistoryOn(false);
+}

@@ -1,0 +1,96 @@
+// The "Debugger" window: the disassembly around the PC with breakpoints in
+// its margin, the registers and flags (editable), the stack page, a memory
+// view that follows an address, the breakpoints and watchpoints, the trace
+// of the history, the plain-words line of the instruction just executed,
+// the counters and the stopwatch, and the commands with their keys:
+//   Continue F5, Pause F6 (or Pause), Step Into F11, Step Over F10,
+//   Step Out Shift+F11, Run to Cursor Ctrl+F10, Step Back Ctrl+Shift+F11,
+//   Run Back Ctrl+Shift+F5, Toggle Breakpoint F9 (on the cursor's line).
+// The history is recorded while the window is open and "Record history" is
+// checked. A breakpoint or watchpoint that stops a core brings the window up.
+#pragma once
+
+#include "Debugger.h"
+#include "MachineDebugDevices.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class TBreakpointsPanel;
+class TDisassemblyView;
+class TGameMachine;
+class THexView;
+class TTraceModel;
+
+class TDebuggerForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TDebuggerForm(TGameMachine &Machine, QWidget *parent = nullptr);
+    ~TDebuggerForm() override;
+
+    TDebugger &Debugger() { return *FDebugger; }
+
+    // Shows the machine as it is now (also done after every stop and, while
+    // the machine runs, as often as the clock refreshes).
+    void Refresh();
+
+    // Controls, for the tests and the screenshots.
+    QAction *ContinueAction, *PauseAction, *StepIntoAction, *StepOverAction, *StepOutAction,
+        *RunToCursorAction, *StepBackAction, *RunBackAction, *ToggleBreakAction, *HistoryAction;
+    QComboBox *CoreBox;
+    QLineEdit *GoToEdit;
+    TDisassemblyView *Code;
+    QLabel *StopLabel;
+    QLabel *ExplanationLabel;
+    QLabel *NotRewoundLabel;
+    QSpinBox *RegA, *RegX, *RegY, *RegS, *RegPC;
+    QCheckBox *FlagBoxes[8]; // bit n of P
+    QLabel *CountersLabel;
+    QPushButton *ResetStopwatchButton;
+    QTabWidget *Tabs;
+    QListWidget *StackList;
+    QLineEdit *FollowEdit;
+    THexView *MemoryView;
+    TBreakpointsPanel *Breakpoints;
+    QListView *TraceList;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void BuildActions();
+    QWidget *BuildRegisters();
+    QWidget *BuildMemory();
+    void RefreshRegisters();
+    void RefreshStack();
+    void RefreshMemory();
+    void RefreshCounters();
+    void RefreshActions();
+    void RegistersEdited();
+    void ScheduleRefresh();
+    void DebuggerStopped(const TStopInfo &Info);
+    void UpdateHistory();
+    void ChooseCore(int Index);
+    void GoToTyped();
+
+    TGameMachine &FMachine;
+    TGameDebugDevices FGameDevices;
+    TScenarioDebugDevices FScenarioDevices;
+    std::unique_ptr<TDebugger> FDebugger;
+    TTraceModel *FTrace;
+    bool FLoading = false;
+    bool FRefreshPending = false;
+};

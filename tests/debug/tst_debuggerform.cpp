@@ -1,0 +1,183 @@
+// The Debugger window driven as a user would: a click in the margin sets a
+// breakpoint, F5 runs to it, F11 steps, the registers and the plain-words
+// line show the machine, Ctrl+Shift+F11 steps back; edits of a register go
+// to the machine; the memory view follows an address.
+#include "BreakpointsPanel.h"
+#include "DebuggerForm.h"
+#include "DisassemblyView.h"
+#include "HexView.h"
+#include "MachineFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace machinetest;
+
+class TestDebuggerForm : public QObject {
+    Q_OBJECT
+    MachineFixture F;
+    std::unique_ptr<TDebuggerForm> Form;
+
+    TMachineClock &Clock() const { return F.Machine->Clock(); }
+
+    // Frames of the unpaced clock until the game core stops.
+    void RunUntilStopped() {
+        for (int i = 0; i < 50 && Clock().Running(); ++i)
+            Clock().Frame();
+        QCoreApplication::processEvents(); // the window follows the stop
+    }
+
+    int LineOf(uint16_t Address) const {
+        const auto &lines = Form->Code->Lines();
+        for (int i = 0; i < int(lines.size()); ++i)
+            if (lines[size_t(i)].Address == Address) return i;
+        return -1;
+    }
+
+private slots:
+    void init() {
+        F.SetUp();
+        Clock().SetPaced(false);
+        Clock().SetSpeed(spRealtime);
+        // $2000: LDX #0; loop: INX; STX $3000; CPX #$40; BNE loop; JMP *
+        F.Poke(0x2000, Bytes({0xA2, 0x00, 0xE8, 0x8E, 0x00, 0x30, 0xE0, 0x40, 0xD0, 0xF8, 0x4C,
+                              0x0A, 0x20}));
+        F.Regs().PC = 0x2000;
+        F.Regs().S = 0xF0;
+        Form = std::make_unique<TDebuggerForm>(*F.Machine);
+        Form->show();
+        Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        Form->Refresh();
+    }
+    void cleanup() {
+        Form.reset();
+        F.TearDown();
+    }
+
+    void breakpointRunStepAndBack() {
+        // The code is shown from the PC, the margin click sets a breakpoint.
+        QCOMPARE(Form->Code->Lines().front().Address, uint16_t(0x2000));
+        const int store = LineOf(0x2003);
+        QVERIFY(store > 0);
+        QTest::mouseClick(Form->Code->viewport(), Qt::LeftButton, {},
+                          Form->Code->MarginPoint(store));
+        QCOMPARE(Form->Debugger().Breakpoints().size(), 1);
+        QCOMPARE(Form->Debugger().Breakpoints().first().Address, uint16_t(0x2003));
+        QCOMPARE(Form->Breakpoints->List->topLevelItemCount(), 1);
+
+        // F5 runs; the breakpoint stops the core before the STX.
+        QTest::keyClick(Form.get(), Qt::Key_F5);
+        QVERIFY(Clock().Running());
+        RunUntilStopped();
+        QVERIFY(!Clock().Running());
+        QCOMPARE(Form->RegPC->value(), 0x2003);
+        QCOMPARE(Form->RegX->value(), 1);
+        QCOMPARE(Form->StopLabel->text(), QStringLiteral("Breakpoint at $2003"));
+        QCOMPARE(Form->ExplanationLabel->text(),
+                 QStringLiteral("INX: X=$01, Z=0, N=0, 2 cycles"));
+        QCOMPARE(Form->Code->PC(), uint16_t(0x2003));
+
+        // F11 steps the STX; the registers and the words follow.
+        QTest::keyClick(Form.get(), Qt::Key_F11);
+        QCoreApplication::processEvents();
+        QCOMPARE(Form->RegPC->value(), 0x2006);
+        QCOMPARE(F.Mem()[0x3000], uint8_t(1));
+        QCOMPARE(Form->ExplanationLabel->text(),
+                 QStringLiteral("STX $3000 wrote $01 to $3000, replacing $00, 4 cycles"));
+        QVERIFY(Form->TraceList->model()->rowCount() >= 3);
+        QVERIFY(Form->TraceList->model()
+                    ->index(Form->TraceList->model()->rowCount() - 1, 0)
+                    .data()
+                    .toString()
+                    .startsWith(QLatin1String("2003  8E 00 30 STX $3000")));
+
+        // Ctrl+Shift+F11 steps back: the store is undone.
+        QTest::keyClick(Form.get(), Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(Form->RegPC->value(), 0x2003);
+        QCOMPARE(F.Mem()[0x3000], uint8_t(0));
+        QCOMPARE(Form->StopLabel->text(), QStringLiteral("Stepped back to $2003"));
+
+        // An edit of X goes to the machine.
+        Form->RegX->setValue(0x3F);
+        QCOMPARE(F.Regs().X, uint8_t(0x3F));
+        // Clicking the margin again removes the breakpoint; F5 runs the loop out.
+        QTest::mouseClick(Form->Code->viewport(), Qt::LeftButton, {},
+                          Form->Code->MarginPoint(LineOf(0x2003)));
+        QVERIFY(Form->Debugger().Breakpoints().isEmpty());
+        QTest::keyClick(Form.get(), Qt::Key_F5);
+        for (int i = 0; i < 3; ++i)
+            Clock().Frame();
+        QTest::keyClick(Form.get(), Qt::Key_F6);
+        QCoreApplication::processEvents();
+        QCOMPARE(F.Mem()[0x3000], uint8_t(0x40));
+        QCOMPARE(Form->RegPC->value(), 0x200A);
+    }
+
+    // Run to cursor on a clicked line; step over; the stack marks the return
+    // address; the memory view follows; the Play of the main window is the
+    // same run state.
+    void cursorStackMemory() {
+        // $2100: JSR $2200; NOP   $2200: LDA #$55; STA $1000; RTS
+        F.Poke(0x2100, Bytes({0x20, 0x00, 0x22, 0xEA}));
+        F.Poke(0x2200, Bytes({0xA9, 0x55, 0x8D, 0x00, 0x10, 0x60}));
+        F.Regs().PC = 0x2100;
+        Form->GoToEdit->setText(QStringLiteral("$2200"));
+        QTest::keyClick(Form->GoToEdit, Qt::Key_Return);
+        QCOMPARE(Form->Code->TopAddress(), uint16_t(0x2200));
+        QTest::mouseClick(Form->Code->viewport(), Qt::LeftButton, {}, Form->Code->TextPoint(1));
+        QCOMPARE(Form->Code->CursorAddress(), uint16_t(0x2202));
+        QTest::keyClick(Form.get(), Qt::Key_F10, Qt::ControlModifier);
+        RunUntilStopped();
+        QCOMPARE(F.Regs().PC, uint16_t(0x2202));
+        QCOMPARE(Form->StopLabel->text(), QStringLiteral("Ran to $2202"));
+        const QListWidget *stack = Form->StackList;
+        QVERIFY(stack->count() >= 3);
+        QCOMPARE(stack->item(1)->text(),
+                 QStringLiteral("$01EF  $02  \u2190 return to $2103 (JSR at $2100)"));
+
+        Form->FollowEdit->setText(QStringLiteral("$1000"));
+        QTest::keyClick(Form->FollowEdit, Qt::Key_Return);
+        QCOMPARE(Form->MemoryView->ViewAddress(), 0x1000u);
+        QTest::keyClick(Form.get(), Qt::Key_F11, Qt::ShiftModifier); // step out
+        RunUntilStopped();
+        QCOMPARE(F.Regs().PC, uint16_t(0x2103));
+        QCOMPARE(F.Mem()[0x1000], uint8_t(0x55));
+        QVERIFY(Form->MemoryView->RowText(Form->MemoryView->TopRow()).startsWith(QLatin1String("1000  55")));
+
+        // The main window's Play sets the clock's run state: the debugger shows it.
+        Clock().SetRunning(true);
+        QVERIFY(!Form->ContinueAction->isEnabled());
+        QVERIFY(Form->PauseAction->isEnabled());
+        Form->PauseAction->trigger();
+        QVERIFY(!Clock().Running());
+        QVERIFY(Form->ContinueAction->isEnabled());
+    }
+
+    // The history is recorded only while the window is open.
+    void historyFollowsTheWindow() {
+        QVERIFY(Form->Debugger().HistoryOn());
+        Form->HistoryAction->setChecked(false);
+        QVERIFY(!Form->Debugger().HistoryOn());
+        Form->HistoryAction->setChecked(true);
+        Form->hide();
+        QVERIFY(!Form->Debugger().HistoryOn());
+        QVERIFY(F.Cpu().Binding()->Monitor(csGame) == nullptr);
+    }
+};
+
+QTEST_MAIN(TestDebuggerForm)
+#include "tst_debuggerform.moc"

@@ -4,6 +4,7 @@
 #include "ErrorBox.h"
 #include "Konsole.h"
 #include "NewGameForm.h"
+#include "Resources.h"
 #include "SCRunnerForm.h"
 #include "ScenarioChooser.h"
 #include "SimForm.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -97,6 +99,23 @@ private slots:
         const uint64_t before = GameCycles();
         QTRY_VERIFY(GameCycles() - before > 50000); // real time, not a step a second
         F->SetRunner(nullptr);
+    }
+
+    // Lessons of a scenario game check programs from the code editor: a new
+    // scenario game leaves the editor open.
+    void scenarioGameKeepsTheEditor() {
+        Started();
+        TSCRunnerForm runner(F->Clock());
+        F->SetRunner(&runner);
+        QFile card(QStringLiteral("Scenarios/FirstSteps.smc"));
+        QVERIFY(card.open(QIODevice::WriteOnly));
+        card.write(Resource(QStringLiteral("Scenarios/FirstSteps.smc")));
+        card.close();
+        F->StartNewGame(gtScenario, card.fileName());
+        QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
+        QVERIFY(runner.Active());
+        QVERIFY(F->EditorMenu->isEnabled() && F->EditorBtn->isEnabled());
+        F->SetRunner(nullptr); // the runner's end stops its scenario
     }
 
     // An advanced sandbox runs in real time; the speed in force is checked

@@ -370,6 +370,10 @@ void TSimForm::StartScenarioGame(const QString &Scenario) {
     MOS6502().SetRunning(false);
     RunScenario(path);
     SetPlayAllowed(true);
+    // Lessons check programs written in the editor: it stays open in game mode.
+    EditorMenu->setEnabled(true);
+    EditorBtn->setEnabled(true);
+    if (FEditor) FEditor->SetLocked(false);
 }
 
 // The sandbox is BASIC waiting at its prompt: it runs at once.

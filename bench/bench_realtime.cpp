@@ -6,7 +6,7 @@
 //   gap     a scenario running freely beside the game core in real time: the
 //           longest time the event loop waited between two 1 ms timer ticks.
 //
-//   bench_realtime [SECONDS]     (default 10)
+//   bench_realtime [SECONDS [pace|echo|gap]]     (default 10 s, all three)
 #include "Konsole.h"
 #include "SCRunnerForm.h"
 #include "SimForm.h"
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -36,11 +37,11 @@ double ProcessCpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Waits as the application's own event loop does, without spinning.
 void Wait(int Ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < Ms)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(Ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 uint64_t GameCycles(TSimForm &Form) {
@@ -82,7 +83,7 @@ void Echo(TSimForm &Form) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, QString(QChar(key)));
         QApplication::sendEvent(Form.Konsole, &press);
         while (doc->characterCount() == before && t.elapsed() < 1000)
-            QApplication::processEvents(QEventLoop::AllEvents);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         Wait(30);
     }
@@ -105,18 +106,20 @@ void Gap(TSimForm &Form, int Seconds) {
     uint8_t *mem = Form.MOS6502().Memory();
     const uint8_t game[] = {0xE8, 0x4C, 0x00, 0x02};
     std::copy(std::begin(game), std::end(game), mem + 0x0200);
-    Form.MOS6502().SetVectorRST(0x0200);
-    // Scenario at $F000: CPUReset, CPUStart, then GetByte $0300 in a loop.
+    // Scenario at $F000: the game's reset vector, CPUReset, CPUStart, then
+    // GetByte $0300 in a loop.
     QByteArray code;
     const auto op = [&code](std::initializer_list<int> b) {
         for (int v : b)
             code.append(char(v));
     };
+    op({0xA9, 0x00, 0x8D, 0xCC, 0xFF}); // the game's reset vector := $0200
+    op({0xA9, 0x02, 0x8D, 0xCD, 0xFF});
     op({0xA9, 0x60, 0x20, 0xC2, 0xFF}); // LDA #$60; JSR $FFC2 (CPUReset)
     op({0xA9, 0xA0, 0x20, 0xC3, 0xFF}); // LDA #$A0; JSR $FFC3 (CPUStart)
     op({0xA9, 0x00, 0x8D, 0xC4, 0xFF}); // MemAddr := $0300
     op({0xA9, 0x03, 0x8D, 0xC5, 0xFF});
-    op({0xA9, 0x31, 0x20, 0xC2, 0xFF, 0x4C, 0x14, 0xF0}); // GetByte; JMP back
+    op({0xA9, 0x31, 0x20, 0xC2, 0xFF, 0x4C, 0x1E, 0xF0}); // GetByte; JMP back
     QFile file(QStringLiteral("gap.bin"));
     if (!file.open(QIODevice::WriteOnly) || file.write(code) != code.size()) return;
     file.close();
@@ -161,9 +164,15 @@ int main(int argc, char *argv[]) {
     {
         TSimForm form;
         form.show();
-        Pace(form, seconds);
-        Echo(form);
-        Gap(form, std::min(seconds, 5));
+        // The first activation starts a game of its own: wait for it first.
+        QElapsedTimer started;
+        started.start();
+        while (!form.Konsole->isEnabled() && started.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+        if (only.isEmpty() || only == QLatin1String("pace")) Pace(form, seconds);
+        if (only.isEmpty() || only == QLatin1String("echo")) Echo(form);
+        if (only.isEmpty() || only == QLatin1String("gap")) Gap(form, std::min(seconds, 5));
     }
     FreeM6502();
     return 0;

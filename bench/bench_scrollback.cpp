@@ -2,11 +2,11 @@
 //   headless  an hour of a 1 MHz 6502 printing numbered lines as fast as it
 //             can (3.6 billion cycles), run at full speed through the console
 //             model of vantrel-run: lines printed, lines kept, peak memory;
-//   window    the window's console fed the same lines for SECONDS of wall
-//             time, events processed every 10 ms as in real time: the longest
-//             pause of the event loop and the document's size.
+//   window    the window's console fed the printer's lines at its 1 MHz rate
+//             for SECONDS, events processed every 2 ms frame: the event
+//             loop's pauses and the document's size.
 //
-//   bench_scrollback [SECONDS]      (default 20)
+//   bench_scrollback [SECONDS [headless|window]]      (default 20 s, both)
 #include "GameMachine.h"
 #include "Konsole.h"
 #include "M6502.h"
@@ -14,12 +14,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -79,29 +81,34 @@ void Window(int Seconds) {
     konsole.resize(800, 600);
     konsole.show();
     QApplication::processEvents();
-    QElapsedTimer wall, events;
+    QElapsedTimer wall;
     wall.start();
-    events.start();
-    double longest = 0;
+    std::vector<double> pauses;
     long lines = 0;
+    // The printer above at 1 MHz: 31 cycles a line.
+    constexpr double LinesPerMs = 1000.0 / 31.0;
     while (wall.elapsed() < Seconds * 1000) {
-        konsole.Write(QString::number(lines, 16).toUpper());
-        konsole.Write(QStringLiteral("\r"));
-        ++lines;
-        if (events.elapsed() >= 10) {
-            QElapsedTimer pause;
-            pause.start();
-            QApplication::processEvents();
-            longest = std::max(longest, double(pause.nsecsElapsed()) / 1e6);
-            events.restart();
+        const long due = long(double(wall.elapsed()) * LinesPerMs);
+        for (; lines < due; ++lines) {
+            konsole.Write(QString::number(lines, 16).toUpper());
+            konsole.Write(QStringLiteral("\r"));
         }
+        QElapsedTimer pause;
+        pause.start();
+        QApplication::processEvents();
+        pauses.push_back(double(pause.nsecsElapsed()) / 1e6);
+        QThread::msleep(2); // the machine clock's frame
     }
     konsole.Flush();
     QApplication::processEvents();
-    std::printf("window    %d s, lines printed=%ld, kept=%lld, document blocks=%d, longest event "
-                "pause=%.1f ms, peak=%ld MB\n",
+    std::sort(pauses.begin(), pauses.end());
+    const auto at = [&pauses](double Part) {
+        return pauses.empty() ? 0.0 : pauses[size_t(Part * double(pauses.size() - 1))];
+    };
+    std::printf("window    %d s, lines printed=%ld, kept=%lld, document blocks=%d, event pauses "
+                "median=%.1f ms p99=%.1f ms longest=%.1f ms, peak=%ld MB\n",
                 Seconds, lines, (long long)konsole.Model().Lines().size(),
-                konsole.document()->blockCount(), longest, PeakMegabytes());
+                konsole.document()->blockCount(), at(0.5), at(0.99), at(1.0), PeakMegabytes());
 }
 
 } // namespace
@@ -110,7 +117,8 @@ int main(int argc, char *argv[]) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    Headless();
-    Window(seconds);
+    const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+    if (only.isEmpty() || only == QLatin1String("headless")) Headless();
+    if (only.isEmpty() || only == QLatin1String("window")) Window(seconds);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -35,7 +36,6 @@ TKonsole::TKonsole(QWidget *parent) : QPlainTextEdit(parent) {
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setFocusPolicy(Qt::StrongFocus);
     FFlushTimer.setSingleShot(true);
-    FFlushTimer.setInterval(FlushIntervalMs);
     connect(&FFlushTimer, &QTimer::timeout, this, &TKonsole::Flush);
     FModel.SetObserver(this);
 }
@@ -75,7 +75,15 @@ QString TKonsole::Shown(const QString &Line) {
 
 void TKonsole::Dirty(qsizetype Line) {
     if (FDirtyFrom < 0 || Line < FDirtyFrom) FDirtyFrom = Line;
-    if (!FFlushTimer.isActive()) FFlushTimer.start();
+    StartFlush();
+}
+
+// Output after a quiet spell (an echoed key) shows once the current events
+// are done; a stream of output is shown every FlushIntervalMs.
+void TKonsole::StartFlush() {
+    const bool quiet = !FSinceOutput.isValid() || FSinceOutput.elapsed() >= FlushIntervalMs;
+    FSinceOutput.start();
+    if (!FFlushTimer.isActive()) FFlushTimer.start(quiet ? 0 : FlushIntervalMs);
 }
 
 void TKonsole::KonsoleEdited(const TKonsoleEdit &Edit) {
@@ -90,7 +98,7 @@ void TKonsole::KonsoleEdited(const TKonsoleEdit &Edit) {
     case TKonsoleEdit::ekDropTop:
         FDroppedLines += Edit.Count;
         if (FDirtyFrom >= 0) FDirtyFrom = std::max<qsizetype>(0, FDirtyFrom - Edit.Count);
-        if (!FFlushTimer.isActive()) FFlushTimer.start();
+        StartFlush();
         break;
     default: Dirty(last); break;
     }

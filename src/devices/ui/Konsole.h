@@ -6,6 +6,7 @@
 
 #include "KonsoleModel.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTimer>
@@ -93,6 +94,7 @@ private:
     void InstallHandlers();
     void KonsoleEdited(const TKonsoleEdit &Edit) override;
     void Dirty(qsizetype Line);
+    void StartFlush();
     void TypeText(const QString &Text);
 
     TKonsoleModel FModel;
@@ -100,4 +102,5 @@ private:
     qsizetype FDirtyFrom = -1;
     int FDroppedLines = 0; // lines the model dropped at the top since the last flush
     QTimer FFlushTimer;
+    QElapsedTimer FSinceOutput; // since the model last changed
 };

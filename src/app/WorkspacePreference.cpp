@@ -30,7 +30,7 @@ TWorkspacePreference::TWorkspacePreference(const QString &ConfigFile, QWidget *p
     BrowseBtn->setText(QStringLiteral("..."));
     BrowseBtn->setToolTip(QStringLiteral("Browse for the folder"));
     BrowseBtn->setGeometry(396, 0, 30, 25);
-    Note->setText(QStringLiteral("Used from the next start outside a workspace folder."));
+    Note->setText(QStringLiteral("Used at the next start outside a workspace."));
     Note->setGeometry(124, 27, 302, 17);
     Note->setEnabled(false); // greyed
 

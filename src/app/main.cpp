@@ -17,7 +17,7 @@ namespace {
 
 // --help and --version answer on the terminal, before any window (and
 // without a display). Returns true when one of them was given.
-bool AnswerOnTerminal(int argc, char *argv[]) {
+bool AnswerOnTerminal(int &argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vantrel"));
     QCommandLineParser parser;
@@ -30,6 +30,7 @@ bool AnswerOnTerminal(int argc, char *argv[]) {
     const QCommandLineOption version = parser.addVersionOption();
     AddProgramOptions(parser);
     parser.parse(app.arguments()); // other errors are the main window's to report
+    if (parser.isSet(QStringLiteral("help-all"))) parser.process(app); // prints and exits
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return true;

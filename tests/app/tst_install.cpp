@@ -78,6 +78,11 @@ class TestInstall : public QObject {
 private:
     QTemporaryDir FPrefix;
     QString P(const QString &Relative) const { return FPrefix.filePath(Relative); }
+    static void ProgramRows() {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("vantrel") << "vantrel";
+        QTest::newRow("vantrel-run") << "vantrel-run";
+    }
 
 private slots:
     void initTestCase() {
@@ -216,15 +221,11 @@ private slots:
                     .inherits(QStringLiteral("application/x-vantrel-card")));
     }
 
-    void manualPagesRender_data() {
-        QTest::addColumn<QString>("page");
-        QTest::newRow("vantrel-run") << "vantrel-run";
-        QTest::newRow("vantrel") << "vantrel";
-    }
+    void manualPagesRender_data() { ProgramRows(); }
     // Rendered without warnings, naming every option the program's --help
     // lists; vantrel-run's page names every exit code.
     void manualPagesRender() {
-        QFETCH(QString, page);
+        QFETCH(QString, program);
         const QString man = QStandardPaths::findExecutable(QStringLiteral("man"));
         if (man.isEmpty()) QSKIP("man is not installed");
         QProcess p;
@@ -232,8 +233,9 @@ private slots:
         env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         p.setProcessEnvironment(env);
-        p.start(man, {QStringLiteral("--warnings"), QStringLiteral("-P"), QStringLiteral("cat"),
-                      QStringLiteral("-l"), P(QStringLiteral("share/man/man1/%1.1.gz").arg(page))});
+        p.start(man,
+                {QStringLiteral("--warnings"), QStringLiteral("-P"), QStringLiteral("cat"),
+                 QStringLiteral("-l"), P(QStringLiteral("share/man/man1/%1.1.gz").arg(program))});
         QVERIFY(p.waitForFinished(60000));
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         const QByteArray warnings = p.readAllStandardError();
@@ -241,7 +243,7 @@ private slots:
         QVERIFY2(warnings.isEmpty(), warnings);
         QVERIFY2(text.contains(QStringLiteral("NAME")) && text.contains(QStringLiteral("OPTIONS")),
                  qPrintable(text));
-        const RunResult help = RunProcess(P(QStringLiteral("bin/") + page),
+        const RunResult help = RunProcess(P(QStringLiteral("bin/") + program),
                                           {QStringLiteral("--help")}, {}, FPrefix.path());
         QCOMPARE(help.code, 0);
         const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
@@ -251,7 +253,7 @@ private slots:
         QVERIFY(listed.contains(QStringLiteral("--version")));
         for (const QString &name : listed)
             QVERIFY2(text.contains(name), qPrintable(name));
-        if (page != QLatin1String("vantrel-run")) return;
+        if (program != QLatin1String("vantrel-run")) return;
         const QString status = text.section(QStringLiteral("EXIT STATUS"), 1);
         for (const char *code : {"0 ", "1 ", "2 ", "3 "})
             QVERIFY2(status.contains(QStringLiteral("\n       ") + QLatin1String(code)), code);
@@ -261,11 +263,7 @@ private slots:
 
     // The installed programs answer --version with the project's version,
     // without a display.
-    void versionOption_data() {
-        QTest::addColumn<QString>("program");
-        QTest::newRow("vantrel") << "vantrel";
-        QTest::newRow("vantrel-run") << "vantrel-run";
-    }
+    void versionOption_data() { ProgramRows(); }
     void versionOption() {
         QFETCH(QString, program);
         const QString version = CacheValue(QStringLiteral("CMAKE_PROJECT_VERSION"));

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need.
+# Installs the Debian packages the build, the tests and the program need
+# (desktop-file-utils and appstream validate the installed desktop files).
 # With --fuzz also clang and its libFuzzer, for the fuzz targets (CI).
 # Does nothing when every package is already present.
 set -euo pipefail
@@ -14,6 +15,8 @@ packages=(
   libgl-dev
   cc65
   fonts-dejavu-core
+  desktop-file-utils
+  appstream
 )
 if [ "${1:-}" = --fuzz ]; then
   packages+=(clang libclang-rt-dev)

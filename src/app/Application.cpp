@@ -1,11 +1,14 @@
 #include "Application.h"
 
 #include "ErrorBox.h"
+#include "Version.h"
 
 #include <exception>
 
 TVantrelApplication::TVantrelApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("6502 Trinket"));
+    setApplicationVersion(QStringLiteral(VANTREL_VERSION));
+    setDesktopFileName(QStringLiteral(VANTREL_APP_ID));
 }
 
 bool TVantrelApplication::notify(QObject *receiver, QEvent *event) {

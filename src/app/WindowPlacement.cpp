@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,12 +54,31 @@ bool TWindowPlacement::eventFilter(QObject *Watched, QEvent *Event) {
     return false;
 }
 
+namespace {
+// The splitters of the window itself, not of windows it owns.
+QList<QSplitter *> Splitters(QWidget *Window) {
+    QList<QSplitter *> own;
+    for (QSplitter *splitter : Window->findChildren<QSplitter *>())
+        if (splitter->window() == Window) own << splitter;
+    return own;
+}
+} // namespace
+
+QString TWindowPlacement::SplitterKey(const QWidget *Window, int Index) {
+    return QStringLiteral("Splitters/") + Key(Window).section(QLatin1Char('/'), 1) +
+           QLatin1Char('/') + QString::number(Index);
+}
+
 // The last place when there is one, else where the window would open; either
-// way inside the screen the window is on.
+// way inside the screen the window is on. The splitters follow once the window
+// has set itself up for showing.
 void TWindowPlacement::Restore(QWidget *Window) {
     QSettings settings(FSettingsFile, QSettings::IniFormat);
     const QByteArray saved = settings.value(Key(Window)).toByteArray();
     if (!saved.isEmpty()) Window->restoreGeometry(saved);
+    QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(Window)] {
+        if (window) RestoreSplitters(window);
+    });
     QScreen *screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
@@ -69,7 +90,19 @@ void TWindowPlacement::Restore(QWidget *Window) {
     Window->move(fitted.topLeft());
 }
 
+void TWindowPlacement::RestoreSplitters(QWidget *Window) {
+    const QSettings settings(FSettingsFile, QSettings::IniFormat);
+    const QList<QSplitter *> splitters = Splitters(Window);
+    for (int i = 0; i < splitters.size(); ++i) {
+        const QByteArray state = settings.value(SplitterKey(Window, i)).toByteArray();
+        if (!state.isEmpty()) splitters[i]->restoreState(state);
+    }
+}
+
 void TWindowPlacement::Save(QWidget *Window) {
     QSettings settings(FSettingsFile, QSettings::IniFormat);
     settings.setValue(Key(Window), Window->saveGeometry());
+    const QList<QSplitter *> splitters = Splitters(Window);
+    for (int i = 0; i < splitters.size(); ++i)
+        settings.setValue(SplitterKey(Window, i), splitters[i]->saveState());
 }

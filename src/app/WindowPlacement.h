@@ -1,5 +1,6 @@
 // Every window of the program opens inside the available screen area, and
-// where the user left it the last time (kept in the settings file).
+// where the user left it the last time, its splitters as they were (kept in
+// the settings file).
 #pragma once
 
 #include <QObject>
@@ -22,14 +23,17 @@ public:
     explicit TWindowPlacement(const QString &SettingsFile, QObject *parent = nullptr);
     ~TWindowPlacement() override;
 
-    // The key a window's place is kept under.
+    // The key a window's place is kept under, and its splitters' (the
+    // window's splitters in the order they were made).
     static QString Key(const QWidget *Window);
+    static QString SplitterKey(const QWidget *Window, int Index);
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void Restore(QWidget *Window);
+    void RestoreSplitters(QWidget *Window);
     void Save(QWidget *Window);
 
     QString FSettingsFile;

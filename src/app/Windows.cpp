@@ -15,9 +15,12 @@
 #include "PrefsForm.h"
 #include "SCRunnerForm.h"
 #include "ScenarioChooser.h"
+#include "SessionMemory.h"
 #include "Settings.h"
 #include "SimForm.h"
 #include "WindowPlacement.h"
+#include "Workspace.h"
+#include "WorkspacePreference.h"
 
 // Creation order: the main window first, then the other windows as listed.
 // Destruction runs the other way round.
@@ -42,6 +45,8 @@ TWindows::TWindows(const QStringList &Arguments) {
     SimForm->SetRunner(SCRunnerForm.get());
     SimForm->SetNewGameForm(NewGameForm.get());
     SimForm->SetChooser(ScenarioChooser.get());
+    Session = std::make_unique<TSessionMemory>(*SimForm, *EditorForm, SettingsFilePath());
+    TWorkspacePreference::AddTo(*PrefsForm, WorkspaceConfigFile());
 
     TDebuggerForm *debugger = DebuggerForm.get();
     SimForm->DebuggerBtn->setIcon(DebuggerIcon());
@@ -74,6 +79,7 @@ TWindows::TWindows(const QStringList &Arguments) {
 }
 
 TWindows::~TWindows() {
+    Session.reset();
     DebuggerForm.reset();
     HelpBrowserForm.reset();
     PrefsForm.reset();

@@ -19,6 +19,7 @@ class THelpBrowserForm;
 class TDebuggerForm;
 
 class TWindowPlacement;
+class TSessionMemory;
 
 struct TWindows {
     std::unique_ptr<TWindowPlacement> Placement;
@@ -33,6 +34,7 @@ struct TWindows {
     std::unique_ptr<TPrefsForm> PrefsForm;
     std::unique_ptr<THelpBrowserForm> HelpBrowserForm;
     std::unique_ptr<TDebuggerForm> DebuggerForm; // over the game core and the scenario core
+    std::unique_ptr<TSessionMemory> Session;     // the speed and the editor's file
 
     explicit TWindows(const QStringList &Arguments);
     ~TWindows();

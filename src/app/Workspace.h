@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 // The folders every part of the program uses, relative to the current directory.
@@ -9,3 +10,23 @@ QStringList StockFiles();
 // Creates the missing folders and writes the stock files that are missing
 // (never overwriting one); returns what could not be created or written.
 QStringList SetUpWorkspace();
+
+// Whether Folder is a workspace: it holds the settings file, the kernel card
+// or the game sources' folder, which the program makes there, or it is an
+// empty folder made to work in (as ./run.sh makes workspace/ at its first
+// run). Hidden files count: a home folder is never empty.
+bool IsWorkspace(const QString &Folder);
+
+// The per-user file that keeps the workspace folder chosen in the preferences.
+QString WorkspaceConfigFile();
+// "Vantrel" in the user's documents folder.
+QString DefaultUserWorkspace();
+// The workspace used when the program starts outside one: the folder chosen
+// in ConfigFile, else the default.
+QString UserWorkspace(const QString &ConfigFile);
+// Keeps Folder as the user's workspace; an empty Folder goes back to the
+// default. False when ConfigFile cannot be written.
+bool SetUserWorkspace(const QString &ConfigFile, const QString &Folder);
+
+// The folder to work in when the program starts in Current.
+QString WorkspaceFor(const QString &Current, const QString &ConfigFile);

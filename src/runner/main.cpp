@@ -7,6 +7,7 @@
 #include "Resources.h"
 #include "SignalFlush.h"
 #include "TerminalHost.h"
+#include "Version.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -55,8 +56,9 @@ void AddWatch(TDebugger &Debugger, const QString &Text) {
                           : kind == QLatin1String("rw") ? wkReadWrite
                                                         : 0;
     if (!first || !last || ends.size() > 2 || !kinds)
-        throw RunError(
-            QStringLiteral("--watch: \"%1\" is not ADDR[-ADDR][:r|:w|:rw]").arg(Text).toStdString());
+        throw RunError(QStringLiteral("--watch: \"%1\" is not ADDR[-ADDR][:r|:w|:rw]")
+                           .arg(Text)
+                           .toStdString());
     Debugger.AddWatchpoint(csGame, uint16_t(*first), uint16_t(*last), kinds);
 }
 
@@ -110,6 +112,7 @@ int Run(QCoreApplication &app) {
         "it waited for a key); 1 an error (bad options, a file that cannot be run);\n"
         "2 --max-cycles stopped the program; 3 a breakpoint or watchpoint stopped it."));
     p.addHelpOption();
+    p.addVersionOption();
     p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program to run."),
                             QStringLiteral("[FILE]"));
     p.addOptions({
@@ -142,6 +145,10 @@ int Run(QCoreApplication &app) {
     if (!p.parse(app.arguments())) throw RunError(p.errorText().toStdString());
     if (p.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(p.helpText()), stdout);
+        return ExitEnded;
+    }
+    if (p.isSet(QStringLiteral("version"))) {
+        std::printf("vantrel-run %s\n", VANTREL_VERSION);
         return ExitEnded;
     }
     const QStringList files = p.positionalArguments();
@@ -230,6 +237,7 @@ int Run(QCoreApplication &app) {
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vantrel-run"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
     int status = ExitError;
     try {
         status = Run(app);

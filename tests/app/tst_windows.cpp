@@ -3,33 +3,50 @@
 #include "CompileForm.h"
 #include "EditorForm.h"
 #include "ErrorBox.h"
+#include "FileBytes.h"
 #include "HelpBrowserForm.h"
+#include "Konsole.h"
 #include "M6502.h"
 #include "MCExplorer.h"
+#include "PrefsForm.h"
 #include "SCRunnerForm.h"
 #include "SimForm.h"
 #include "Windows.h"
 #include "Workspace.h"
+#include "WorkspacePreference.h"
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 class TestWindows : public QObject {
     Q_OBJECT
 
+private:
+    QTemporaryDir FDir;
+    QString FOld;
+
 private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true); // the per-user files stay out of the home
+        QVERIFY(FDir.isValid());
+        FOld = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(FDir.path()));
+        SetErrorHandler([](const QString &m) { qWarning("error box: %s", qPrintable(m)); });
+        QVERIFY(SetUpWorkspace().isEmpty());
+    }
+    void cleanupTestCase() { QDir::setCurrent(FOld); }
     void init() { FreeM6502(); }
     void cleanup() { FreeM6502(); }
 
     void windowsAreWiredTogether() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString old = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir.path()));
-        SetErrorHandler([](const QString &m) { qWarning("error box: %s", qPrintable(m)); });
-        QVERIFY(SetUpWorkspace().isEmpty());
         {
             TWindows w({});
             // The main window's core is 0, the scenario runner's core 1.
@@ -64,8 +81,79 @@ private slots:
             QVERIFY(w.HelpBrowserForm->isVisible());
             QCOMPARE(w.HelpBrowserForm->CurrentUrl(), QStringLiteral("help://6502/index.html"));
         }
+    }
+
+    // The next start remembers the speed the user chose last (not one a
+    // saved game set) for an empty machine, and the editor's open file, in
+    // the mode of its folder.
+    void nextStartRemembers() {
+        const QString source = QDir::current().filePath(QStringLiteral("Sources/Scenarios/tour.s"));
+        QVERIFY(WriteFile(source, "; a tour\n"));
+        {
+            TWindows w({});
+            w.SimForm->FastMenu->trigger();
+            w.SimForm->Clock().SetSpeed(spSlow); // as a loaded state would
+            w.EditorForm->show();
+            w.EditorForm->OpenFile(source);
+            w.EditorForm->hide();
+        }
         FreeM6502();
-        QVERIFY(QDir::setCurrent(old));
+        {
+            TWindows w({});
+            QCOMPARE(w.SimForm->StartSpeed, spFast);
+            w.SimForm->SetNewGameForm(nullptr); // the first activation starts an empty machine
+            w.SimForm->show();
+            QTRY_VERIFY(w.SimForm->Konsole->isEnabled());
+            QCOMPARE(w.SimForm->Clock().Speed(), spFast);
+            w.EditorForm->show();
+            QTRY_COMPARE(w.EditorForm->FileName(), source);
+            QCOMPARE(w.EditorForm->Mode(), cmScenario);
+            w.EditorForm->hide();
+        }
+        FreeM6502();
+        // A file that has gone is not opened.
+        QVERIFY(QFile::remove(source));
+        TWindows w({});
+        w.EditorForm->show();
+        QTest::qWait(50);
+        QVERIFY(w.EditorForm->FileName().isEmpty());
+        w.EditorForm->hide();
+    }
+
+    // The workspace row of the preferences: shown above the Close button,
+    // kept in the per-user file, empty for the default.
+    void workspacePreference() {
+        const QString config = FDir.filePath(QStringLiteral("user/vantrel.ini"));
+        TPrefsForm prefs;
+        const QSize before = prefs.size();
+        TWorkspacePreference *row = TWorkspacePreference::AddTo(prefs, config);
+        QCOMPARE(prefs.size(), before + QSize(0, TWorkspacePreference::RowHeight));
+        const QRect folder(row->Folder->mapTo(&prefs, QPoint()), row->Folder->size());
+        QVERIFY(folder.top() > prefs.ConsoleLines->geometry().bottom());
+        QVERIFY(prefs.CloseBtn->geometry().top() > row->geometry().bottom());
+        QVERIFY(prefs.rect().contains(prefs.CloseBtn->geometry()));
+        QCOMPARE(row->Folder->text(), QDir::toNativeSeparators(DefaultUserWorkspace()));
+
+        const QString chosen = FDir.filePath(QStringLiteral("games"));
+        row->Folder->setFocus();
+        row->Folder->selectAll();
+        QTest::keyClicks(row->Folder, chosen);
+        QTest::keyClick(row->Folder, Qt::Key_Return);
+        QCOMPARE(UserWorkspace(config), chosen);
+
+        row->AskFolder = [this](const QString &Start) {
+            return Start == FDir.filePath(QStringLiteral("games")) ? FDir.filePath("other")
+                                                                   : QString();
+        };
+        row->BrowseBtn->click();
+        QCOMPARE(UserWorkspace(config), FDir.filePath(QStringLiteral("other")));
+        QCOMPARE(row->Folder->text(), FDir.filePath(QStringLiteral("other")));
+
+        row->Folder->clear();
+        row->Folder->setModified(true);
+        prefs.done(QDialog::Rejected); // closing keeps the edit
+        QCOMPARE(UserWorkspace(config), DefaultUserWorkspace());
+        QCOMPARE(row->Folder->text(), QDir::toNativeSeparators(DefaultUserWorkspace()));
     }
 };
 

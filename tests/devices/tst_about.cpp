@@ -1,6 +1,7 @@
 // The About box and the pictures drawn in code.
 #include "AboutForm.h"
 #include "Icons.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QDate>
@@ -82,6 +83,8 @@ private slots:
         QTest::newRow("time") << "BuildTime" << QString() << QPoint(336, 107);
         QTest::newRow("version") << "CompilerVersion" << QString() << QPoint(360, 136);
         QTest::newRow("target") << "CPUTarget" << QString() << QPoint(248, 168);
+        QTest::newRow("program version") << "Version"
+                                         << "Version " VANTREL_VERSION << QPoint(248, 188);
     }
     void windowAndControls() {
         QFETCH(QString, name);

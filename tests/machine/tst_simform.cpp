@@ -1,12 +1,15 @@
 // The main window driven for real on the offscreen platform.
 #include "ErrorBox.h"
+#include "FileBytes.h"
 #include "HexView.h"
 #include "Konsole.h"
 #include "NewGameForm.h"
+#include "RecentFiles.h"
 #include "Resources.h"
 #include "SCRunnerForm.h"
 #include "SegDisplayDevice.h"
 #include "SegmentDisplay.h"
+#include "Settings.h"
 #include "SimForm.h"
 
 #include <QAction>
@@ -14,9 +17,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -49,6 +55,47 @@ private:
         F->MOS6502().SetRegPC(at);
     }
     uint8_t *Mem() { return F->MOS6502().Memory(); }
+    // The files of the Open Recent menu, top first.
+    QStringList RecentItems() const {
+        QStringList files;
+        for (QAction *a : F->RecentMenu->actions())
+            if (!a->data().toString().isEmpty()) files << a->data().toString();
+        return files;
+    }
+    QAction *RecentItem(const QString &File) const {
+        for (QAction *a : F->RecentMenu->actions())
+            if (a->data().toString() == File) return a;
+        return nullptr;
+    }
+    // A file of each kind the window opens, made once by a window: a save
+    // state, a card and a program with a NOP at $2400, a raw binary, and a
+    // scenario card whose program prints "HI".
+    void MakeOpenFixtures() {
+        if (QFile::exists(QStringLiteral("Scenarios/hello.smc"))) return;
+        Started();
+        F->Konsole->Write(QStringLiteral("FROM FILE"));
+        F->SaveGame(QStringLiteral("States/fromfile.sav"));
+        QVERIFY(WriteFile(QStringLiteral("open.prg"), QByteArray("\x00\x24\xEA\x00", 4)));
+        QVERIFY(WriteFile(QStringLiteral("open.bin"), QByteArray("\xEA\x00", 2)));
+        F->Machine().SwitchCard(QStringLiteral("Cards/open.kmc"), QStringLiteral("Cards/open.kmc"));
+        F->Machine().WriteProgramToCard(QStringLiteral("open.bin"), 0x2400);
+        F->Memcard().SetActive(false);
+        // LDA #$D0; JSR $FFC3; argument word $FFC0 := msg; JSR $FFD4; JSR $FFF0; msg: "HI"
+        QVERIFY(WriteFile(QStringLiteral("hello.bin"),
+                          QByteArray("\xA9\xD0\x20\xC3\xFF\xA9\x15\x8D\xC0\xFF\xA9\xF0\x8D\xC1"
+                                     "\xFF\x20\xD4\xFF\x20\xF0\xFFHI\x00",
+                                     24)));
+        {
+            TSCRunnerForm runner(F->Clock());
+            F->SetRunner(&runner);
+            F->RunScenario(QStringLiteral("hello.bin"), true);
+            QTRY_VERIFY(!runner.Active());
+            F->SetRunner(nullptr);
+        }
+        QVERIFY(QFile::exists(QStringLiteral("Scenarios/hello.smc")));
+        F.reset();
+        FreeM6502();
+    }
     // Acts on a modal dialog once it is on screen (at most 5 s later).
     static void WhenShown(QDialog &dialog, std::function<void()> act) {
         auto *poll = new QTimer(&dialog);
@@ -143,6 +190,19 @@ private slots:
         QVERIFY(F->MemoryMenu->isEnabled() && F->DevicesMenu->isEnabled());
         QVERIFY(F->Konsole->Text().isEmpty());
         QCOMPARE(F->Konsole->GetKonsoleMode(), kmRaw);
+        QCOMPARE(F->Clock().Speed(), spRealtime);
+        QCOMPARE(F->WorkspacePanel->text(),
+                 QStringLiteral("Workspace: ") + QDir(FDir.path()).dirName());
+        F.reset();
+        FreeM6502();
+
+        // The speed chosen last, when the application knows it.
+        F = std::make_unique<TSimForm>();
+        F->StartSpeed = spFast;
+        F->show();
+        QTRY_VERIFY(F->Konsole->isEnabled());
+        QCOMPARE(F->Clock().Speed(), spFast);
+        QVERIFY(F->FastMenu->isChecked());
     }
 
     void registerLine() {
@@ -657,6 +717,129 @@ private slots:
         F->OpenBtn->trigger();
         QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("boot2.kmc"));
         F->AskOpenFile = nullptr;
+    }
+
+    // "vantrel FILE" opens the file as the Open dialog would, at the first
+    // activation, in an advanced sandbox game, and lists it as recent.
+    void commandLineFileOpensByKind_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("address");  // where a NOP is loaded, or -1
+        QTest::addColumn<QString>("card"); // status panel 1, or empty
+        QTest::newRow("save state") << "States/fromfile.sav" << -1 << QString();
+        QTest::newRow("card") << "Cards/open.kmc" << 0x2400 << "open.kmc";
+        QTest::newRow("scenario card") << "Scenarios/hello.smc" << -1 << QString();
+        QTest::newRow("program") << "open.prg" << 0x2400 << QString();
+        QTest::newRow("binary") << "open.bin" << 0x2000 << QString();
+    }
+    void commandLineFileOpensByKind() {
+        QFETCH(QString, file);
+        QFETCH(int, address);
+        QFETCH(QString, card);
+        MakeOpenFixtures();
+        TRecentFiles(SettingsFilePath()).Clear();
+        const QString path = FDir.filePath(file);
+        F = std::make_unique<TSimForm>(QStringList{path});
+        TSCRunnerForm runner(F->Clock());
+        runner.Konsole->ClearScreen();
+        F->SetRunner(&runner);
+        F->show();
+        QTRY_COMPARE(TRecentFiles(SettingsFilePath()).Files().value(0), path);
+        QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
+        QVERIFY(F->Konsole->isEnabled());
+        if (file.endsWith(QLatin1String(".sav")))
+            QCOMPARE(F->Konsole->Text(), QStringLiteral("FROM FILE"));
+        if (file.endsWith(QLatin1String(".smc")))
+            QTRY_VERIFY(runner.Konsole->Text().contains(QStringLiteral("HI")));
+        if (address >= 0) QCOMPARE(Mem()[address], uint8_t(0xEA));
+        if (!card.isEmpty()) QCOMPARE(F->StatusPanels[1]->text(), card);
+        QCOMPARE(RecentItems(), QStringList{path});
+        F->SetRunner(nullptr);
+        F.reset();
+    }
+
+    void commandLineFileMissing() {
+        Create({QStringLiteral("nothing.sav")});
+        QTRY_VERIFY(F->Konsole->isEnabled()); // the game starts all the same
+        QCOMPARE(FErrors.size(), 1);
+        QVERIFY(FErrors.first().contains(QStringLiteral("nothing.sav")));
+    }
+
+    // A file dropped anywhere on the window, the console included, opens as
+    // from the Open dialog; other files, or a drop while opening is not
+    // allowed, change nothing.
+    void dropOpensAFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("program") << "drop.bin" << true << true;
+        QTest::newRow("not a kind the window opens") << "drop.txt" << true << false;
+        QTest::newRow("while opening is not allowed") << "drop.bin" << false << false;
+    }
+    void dropOpensAFile() {
+        QFETCH(QString, name);
+        QFETCH(bool, allowed);
+        QFETCH(bool, opened);
+        Started();
+        QVERIFY(WriteFile(name, QByteArray("\xEA\x00", 2)));
+        Mem()[0x2000] = 0;
+        F->OpenMenu->setEnabled(allowed);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(FDir.filePath(name))});
+        const QPoint at = F->Konsole->mapTo(F.get(), F->Konsole->rect().center());
+        QWidget *target = F->childAt(at);
+        while (target && !target->acceptDrops())
+            target = target->parentWidget();
+        QCOMPARE(target, F.get());
+
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(target, &enter);
+        QCOMPARE(enter.isAccepted(), opened);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QCOMPARE(Mem()[0x2000], uint8_t(opened ? 0xEA : 0));
+        QVERIFY(FErrors.isEmpty());
+    }
+
+    // Open Recent: the last ten files, newest first; a missing one leaves the
+    // list when chosen and nothing is opened; saving a game adds it.
+    void openRecent() {
+        TRecentFiles(SettingsFilePath()).Clear();
+        Started();
+        QVERIFY(!F->RecentMenu->actions().first()->isEnabled()); // "No Recent Files"
+        QStringList opened;
+        for (int i = 1; i <= 11; ++i) {
+            const QString file = FDir.filePath(QStringLiteral("recent%1.bin").arg(i));
+            QVERIFY(WriteFile(file, QByteArray(1, char(i))));
+            QVERIFY(F->OpenFile(file));
+            opened.prepend(file);
+        }
+        QCOMPARE(RecentItems(), opened.mid(0, 10));
+        QCOMPARE(F->RecentMenu->actions().first()->text(),
+                 QStringLiteral("&1 ") + QDir::toNativeSeparators(opened.first()));
+        QVERIFY(F->RecentMenu->actions().at(9)->text().startsWith(QStringLiteral("1&0 ")));
+
+        const QString gone = FDir.filePath(QStringLiteral("recent5.bin"));
+        QVERIFY(QFile::remove(gone));
+        Mem()[0x2000] = 0;
+        RecentItem(gone)->trigger();
+        QCOMPARE(FErrors.size(), 1);
+        QVERIFY(FErrors.first().contains(QStringLiteral("recent5.bin")));
+        QVERIFY(!RecentItems().contains(gone));
+        QVERIFY(!TRecentFiles(SettingsFilePath()).Files().contains(gone));
+        QCOMPARE(RecentItems().size(), 9);
+        QCOMPARE(Mem()[0x2000], uint8_t(0));
+
+        const QString again = FDir.filePath(QStringLiteral("recent3.bin"));
+        RecentItem(again)->trigger();
+        QCOMPARE(Mem()[0x2000], uint8_t(3));
+        QCOMPARE(RecentItems().first(), again);
+
+        F->SaveGame(QStringLiteral("States/recent.sav"));
+        QCOMPARE(RecentItems().first(), FDir.filePath(QStringLiteral("States/recent.sav")));
+        F->ClearRecentMenu->trigger();
+        QVERIFY(RecentItems().isEmpty());
+        QVERIFY(TRecentFiles(SettingsFilePath()).Files().isEmpty());
     }
 
     void badCommandLineIsReported() {

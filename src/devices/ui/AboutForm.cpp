@@ -1,6 +1,7 @@
 #include "AboutForm.h"
 
 #include "Icons.h"
+#include "Version.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -59,6 +60,7 @@ TAboutForm::TAboutForm(QWidget *parent, const QString &Title)
     AddLabel(QStringLiteral("Label3"), QStringLiteral("Compiler Version:"), 248, 136);
     AddLabel(QStringLiteral("CompilerVersion"), CompilerText(), 360, 136);
     AddLabel(QStringLiteral("CPUTarget"), CPUTargetText(), 248, 168);
+    AddLabel(QStringLiteral("Version"), VersionText(), 248, 188);
 
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("CloseBtn"));
@@ -78,6 +80,10 @@ QLabel *TAboutForm::AddLabel(const QString &Name, const QString &Text, int Left,
 void TAboutForm::AddNote(const QString &Text) {
     QLabel *note = AddLabel(QStringLiteral("NoteLabel"), Text, 32, 206);
     note->show();
+}
+
+QString TAboutForm::VersionText() {
+    return QStringLiteral("Version " VANTREL_VERSION);
 }
 
 QString TAboutForm::BuildDateText() {

@@ -17,6 +17,7 @@ public:
     void AddNote(const QString &Text);
 
     // The facts of this build, as shown.
+    static QString VersionText();   // "Version 0.1"
     static QString BuildDateText(); // "yyyy/MM/dd"
     static QString BuildTimeText(); // "hh:mm:ss"
     static QString CompilerText();  // for example "GCC 12.2.0"

@@ -310,12 +310,16 @@ void DrawBlock(QPainter &P, int Index) {
 
 using TDraw = void (*)(QPainter &);
 
-QPixmap Render(TDraw Draw, int Size) {
-    QPixmap pixmap(Size, Size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+template <class TCanvas> void Paint(TCanvas &Canvas, TDraw Draw, int Size) {
+    Canvas.fill(Qt::transparent);
+    QPainter painter(&Canvas);
     painter.scale(qreal(Size) / kGrid, qreal(Size) / kGrid);
     Draw(painter);
+}
+
+QPixmap Render(TDraw Draw, int Size) {
+    QPixmap pixmap(Size, Size);
+    Paint(pixmap, Draw, Size);
     return pixmap;
 }
 
@@ -415,4 +419,12 @@ QPixmap BlockImage(int Index) {
 QIcon BlockIcon(int Index) {
     const QPixmap pixmap = BlockImage(Index);
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+}
+
+QImage DesktopPicture(TDesktopPicture Picture, int Size) {
+    static constexpr TDraw kPictures[] = {DrawApp, DrawMemCard, DrawScenarioCard, DrawSave};
+    if (Picture < dpProgram || Picture > dpSaveState || Size <= 0) return {};
+    QImage image(Size, Size, QImage::Format_ARGB32_Premultiplied);
+    Paint(image, kPictures[Picture], Size);
+    return image;
 }

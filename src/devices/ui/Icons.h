@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 
@@ -51,3 +52,8 @@ QIcon FileIcon(int Index);
 // A block picture at 32 x 32; null for an unknown index.
 QPixmap BlockImage(int Index);
 QIcon BlockIcon(int Index);
+
+// Pictures for the desktop's icon theme: the program's icon and the pictures
+// of the files it opens, drawn at Size x Size.
+enum TDesktopPicture : int { dpProgram, dpMemCard, dpScenarioCard, dpSaveState };
+QImage DesktopPicture(TDesktopPicture Picture, int Size);

@@ -2,6 +2,7 @@
 
 #include "AboutForm.h"
 #include "AtomicFile.h"
+#include "CommandLine.h"
 #include "EditorForm.h"
 #include "ErrorBox.h"
 #include "FileKind.h"
@@ -11,6 +12,7 @@
 #include "Konsole.h"
 #include "MonitorForm.h"
 #include "NewGameForm.h"
+#include "RecentFiles.h"
 #include "Resources.h"
 #include "SCRunnerForm.h"
 #include "ScenarioChooser.h"
@@ -24,11 +26,14 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -42,6 +47,14 @@ QAction *CheckItem(QMenu *menu, const QString &caption, bool checked) {
     a->setChecked(checked);
     return a;
 }
+
+// The first local file of a drop, when the window opens files of its kind.
+QString DroppedFile(const QMimeData *Data) {
+    if (!Data || !Data->hasUrls()) return {};
+    for (const QUrl &url : Data->urls())
+        if (url.isLocalFile() && FileKindOf(url.toLocalFile()) != fkOther) return url.toLocalFile();
+    return {};
+}
 } // namespace
 
 TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
@@ -49,6 +62,7 @@ TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1150, 464);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setAcceptDrops(true);
 
     Splitter = new QSplitter(Qt::Horizontal, this);
     Konsole = new TKonsole(Splitter);
@@ -71,6 +85,12 @@ TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
     Splitter->setSizes({497, 1150 - 497});
     Splitter->setChildrenCollapsible(false);
     setCentralWidget(Splitter);
+    // Files dropped anywhere on the window reach the window.
+    for (QAbstractScrollArea *view :
+         std::initializer_list<QAbstractScrollArea *>{Konsole, HexEditor}) {
+        view->setAcceptDrops(false);
+        view->viewport()->setAcceptDrops(false);
+    }
 
     BuildMenus();
     BuildToolBar();
@@ -104,6 +124,13 @@ void TSimForm::BuildMenus() {
     FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     NewMenu = FileMenu->addAction(QStringLiteral("&New Game..."));
     OpenMenu = FileMenu->addAction(QStringLiteral("&Open Saved Game..."));
+    RecentMenu = FileMenu->addMenu(QStringLiteral("Open &Recent"));
+    ClearRecentMenu = new QAction(QStringLiteral("&Clear List"), this);
+    connect(ClearRecentMenu, &QAction::triggered, this, [this] {
+        TRecentFiles(SettingsFilePath()).Clear();
+        UpdateRecentMenu();
+    });
+    UpdateRecentMenu();
     SaveMenu = FileMenu->addAction(QStringLiteral("&Save Game..."));
     FileMenu->addSeparator();
     EditorMenu = FileMenu->addAction(QStringLiteral("Code &Editor"));
@@ -262,6 +289,10 @@ void TSimForm::BuildStatusBar() {
         statusBar()->addWidget(StatusPanels[i], i == 2 ? 1 : 0);
     }
     StatusPanels[1]->setText(QStringLiteral("CFFA1.kmc"));
+    WorkspacePanel = new QLabel(this);
+    WorkspacePanel->setText(QStringLiteral("Workspace: ") + QDir::current().dirName());
+    WorkspacePanel->setToolTip(QDir::toNativeSeparators(QDir::currentPath()));
+    statusBar()->addPermanentWidget(WorkspacePanel);
     SpeedPanel = new QLabel(this);
     statusBar()->addPermanentWidget(SpeedPanel);
 }
@@ -354,7 +385,7 @@ void TSimForm::StartNewGame(TGameType GameType, const QString &Scenario) {
     case gtScenario: StartScenarioGame(Scenario); break;
     case gtSandbox: StartSandboxGame(); break;
     case gtAdvanced:
-        FMachine.Clock().SetSpeed(spRealtime);
+        FMachine.Clock().SetSpeed(StartSpeed);
         EnableControls(true);
         break;
     default: break;
@@ -444,30 +475,70 @@ void TSimForm::OpenGameFile() {
                   QStringLiteral("All game files (*.sav *.kmc *.smc *.prg *.bin);;Saved Games "
                                  "(*.sav);;Memory Cards (*.kmc);;Scenarios (*.smc);;Programs "
                                  "(*.prg *.bin)"));
-    if (file.isEmpty()) return;
+    if (!file.isEmpty()) OpenFile(file);
+}
+
+bool TSimForm::OpenFile(const QString &FileName) {
+    if (!QFileInfo(FileName).isFile()) {
+        ShowErrorBox(QStringLiteral("Cannot open \"%1\": there is no such file.").arg(FileName));
+        return false;
+    }
     MOS6502().SetRunning(false);
-    switch (FileKindOf(file)) {
+    switch (FileKindOf(FileName)) {
     case fkSaveState:
-        FMachine.LoadState(file);
+        FMachine.LoadState(FileName);
         SetStatus(QStringLiteral("State loaded."));
         break;
-    case fkScenarioCard: RunScenario(file); break;
+    case fkScenarioCard: RunScenario(FileName); break;
     case fkProgram:
     case fkBinary:
-        FMachine.LoadProgramFile(file, ProgramLoad);
+        FMachine.LoadProgramFile(FileName, ProgramLoad);
         RefreshViewer();
         break;
     default:
-        FMachine.SwitchCard(file, QFileInfo(file).fileName());
+        FMachine.SwitchCard(FileName, QFileInfo(FileName).fileName());
         FMachine.BootFromCard();
         RefreshViewer();
         break;
     }
+    TRecentFiles(SettingsFilePath()).Add(FileName);
+    UpdateRecentMenu();
+    return true;
+}
+
+void TSimForm::OpenRecentFile(const QString &FileName) {
+    if (!QFileInfo(FileName).isFile()) {
+        TRecentFiles(SettingsFilePath()).Remove(FileName);
+        UpdateRecentMenu();
+        ShowErrorBox(QStringLiteral("\"%1\" no longer exists; it has left the recent files.")
+                         .arg(QDir::toNativeSeparators(FileName)));
+        return;
+    }
+    OpenFile(FileName);
+}
+
+void TSimForm::UpdateRecentMenu() {
+    RecentMenu->clear();
+    const QStringList files = TRecentFiles(SettingsFilePath()).Files();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString file = files[i];
+        QString caption = QDir::toNativeSeparators(file);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
+        QAction *item = RecentMenu->addAction(number + u' ' + caption);
+        item->setData(file);
+        connect(item, &QAction::triggered, this, [this, file] { OpenRecentFile(file); });
+    }
+    if (files.isEmpty())
+        RecentMenu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
+    RecentMenu->addSeparator();
+    RecentMenu->addAction(ClearRecentMenu);
+    ClearRecentMenu->setEnabled(!files.isEmpty());
 }
 
 void TSimForm::EnableControls(bool E) {
-    for (QAction *a :
-         {OpenBtn, SaveBtn, EditorBtn, ResetMenu, BrkMenu, NMIMenu, OpenMenu, SaveMenu, EditorMenu})
+    for (QAction *a : {OpenBtn, SaveBtn, EditorBtn, ResetMenu, BrkMenu, NMIMenu, OpenMenu,
+                       RecentMenu->menuAction(), SaveMenu, EditorMenu})
         a->setEnabled(E);
     SetPlayAllowed(E);
     for (QMenu *m : {DevicesMenu, MemoryMenu, SpeedMenu})
@@ -492,6 +563,8 @@ void TSimForm::SaveBtnClick() {
 void TSimForm::SaveGame(const QString &FileName) {
     FMachine.SaveState(FileName);
     SetStatus(QStringLiteral("State saved."));
+    TRecentFiles(SettingsFilePath()).Add(FileName);
+    UpdateRecentMenu();
 }
 
 // Window events ----------------------------------------------------------------
@@ -515,15 +588,7 @@ void TSimForm::FormShow() {
     // The divider at 497 once the splitter has its real width.
     Splitter->setSizes({497, qMax(0, Splitter->width() - Splitter->handleWidth() - 497)});
     QCommandLineParser parser;
-    parser.addOptions({{{QStringLiteral("c"), QStringLiteral("card")},
-                        QStringLiteral("Memory card to boot."),
-                        QStringLiteral("FILE")},
-                       {{QStringLiteral("s"), QStringLiteral("state")},
-                        QStringLiteral("Save state to load."),
-                        QStringLiteral("FILE")},
-                       {{QStringLiteral("r"), QStringLiteral("run")},
-                        QStringLiteral("Scenario card to run."),
-                        QStringLiteral("FILE")}});
+    AddProgramOptions(parser);
     if (!parser.parse(QStringList{QCoreApplication::applicationFilePath()} + FArguments))
         ShowErrorBox(parser.errorText());
     if (parser.isSet(QStringLiteral("card"))) {
@@ -545,15 +610,21 @@ void TSimForm::FormShow() {
     } else {
         FStartPending = true;
         FRunOption = parser.value(QStringLiteral("run"));
+        FOpenOption = parser.positionalArguments().value(0);
     }
 }
 
 // The first activation asks how to start (without a New Game dialog, as in
-// tests, it starts an advanced sandbox game), or runs the command line's
-// scenario card.
+// tests, it starts an advanced sandbox game), or opens the command line's
+// file, or runs its scenario card.
 void TSimForm::FormActivate() {
     if (!FStartPending) return;
     FStartPending = false;
+    if (!FOpenOption.isEmpty()) {
+        StartNewGame(gtAdvanced);
+        OpenFile(FOpenOption);
+        return;
+    }
     if (!FRunOption.isEmpty()) {
         StartNewGame(gtAdvanced);
         RunScenario(FRunOption);
@@ -613,6 +684,19 @@ void TSimForm::closeEvent(QCloseEvent *event) {
     MOS6502().SetRunning(false);
     if (FRunner && FRunner->MOS6502().Running()) FRunner->MOS6502().SetRunning(false);
     event->accept();
+}
+
+// Files dropped on the window open as from the Open dialog, while it may be used.
+void TSimForm::dragEnterEvent(QDragEnterEvent *event) {
+    if (OpenMenu->isEnabled() && !DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TSimForm::dropEvent(QDropEvent *event) {
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty() || !OpenMenu->isEnabled()) return;
+    event->acceptProposedAction();
+    OpenFile(file);
 }
 
 // IMachineHost ---------------------------------------------------------------

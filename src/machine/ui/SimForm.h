@@ -54,11 +54,13 @@ public:
     QSplitter *Splitter;
     QToolBar *ToolBar;
     QLabel *StatusPanels[3];
-    QLabel *SpeedPanel; // the speed in force
+    QLabel *SpeedPanel;     // the speed in force
+    QLabel *WorkspacePanel; // the folder the program works in
     QAction *NewBtn, *OpenBtn, *SaveBtn, *PlayBtn, *StopBtn, *EditorBtn;
-    QMenu *FileMenu, *GameMenu, *SpeedMenu, *MemoryMenu, *LoadBinMenu, *MemOptMenu, *BasicMenu,
-        *DevicesMenu, *HelpMenu;
+    QMenu *FileMenu, *RecentMenu, *GameMenu, *SpeedMenu, *MemoryMenu, *LoadBinMenu, *MemOptMenu,
+        *BasicMenu, *DevicesMenu, *HelpMenu;
     QAction *NewMenu, *OpenMenu, *SaveMenu, *EditorMenu, *PrefsMenu, *ExitMenu;
+    QAction *ClearRecentMenu;
     QAction *VerySlowMenu, *SlowMenu, *NormalMenu, *FastMenu, *UltraMenu, *RealtimeMenu;
     QAction *ResetMenu, *BrkMenu, *NMIMenu;
     QAction *DebuggerMenu, *DebuggerBtn; // the application opens its Debugger window
@@ -94,6 +96,14 @@ public:
     std::function<bool()> AskQuit;
     void NewBtnClick();
     void OpenGameFile();
+    // Opens a file by its kind, as the Open dialog does, and lists it among
+    // the recent files. False when it does not exist or is not opened.
+    bool OpenFile(const QString &FileName);
+    // A file of the Open Recent menu; a missing one leaves the list.
+    void OpenRecentFile(const QString &FileName);
+    void UpdateRecentMenu();
+    // The speed of an advanced sandbox game (the last one chosen, when known).
+    TSpeed StartSpeed = spRealtime;
     void SetNewGameForm(TNewGameForm *Form) { FNewGame = Form; }
     void SetChooser(TScenarioChooser *Chooser) { FChooser = Chooser; }
     // Asks for a file to open; tests replace it. Empty: cancelled.
@@ -133,6 +143,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void BuildMenus();
@@ -154,7 +166,8 @@ private:
     QPointer<TSCRunnerForm> FRunner;
     TNewGameForm *FNewGame = nullptr;
     TScenarioChooser *FChooser = nullptr;
-    QString FRunOption; // the scenario card of the command line
+    QString FRunOption;  // the scenario card of the command line
+    QString FOpenOption; // the file of the command line
     TSegDisplayDevice *FSegDisplay = nullptr;
     QStringList FArguments;
     bool FShown = false;

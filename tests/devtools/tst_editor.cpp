@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -846,8 +847,14 @@ private slots:
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, sim.get(), &TSimForm::StopBtnClick);
         guard.start(60000);
+        QSignalSpy starting(sim.get(), &TSimForm::ProgramStarting);
         F->TestMenu->trigger();
         QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
+        // The program is announced before it runs; its debug information lies beside it.
+        QCOMPARE(starting.size(), 1);
+        const QString binary = starting[0][0].toString();
+        QCOMPARE(QFileInfo(binary).fileName(), QStringLiteral("hello.bin"));
+        QVERIFY(QFileInfo(binary.chopped(4) + QStringLiteral(".dbg")).size() > 0);
         QVERIFY(!F->isVisible());
         QCOMPARE(sim->StatusPanels[1]->text(), QStringLiteral("Cards/hello.kmc"));
         QVERIFY(QFile::exists(QStringLiteral("Cards/hello.kmc")));

@@ -73,7 +73,8 @@ bool TCompileForm::RunBuild(const QString &Name) {
     } building{FBuilding};
 
     const QList<TToolInvocation> runs =
-        PlanBuild(Name, Mode, GenerateMap, GenerateList, GetCC65Directory(), QDir::currentPath());
+        PlanBuild(Name, Mode, GenerateMap, GenerateList, GetCC65Directory(), QDir::currentPath(),
+                  GetDebugInfo());
     Success = false;
     Messages->clear();
     const TSourceKind kind = SourceKindOf(Name);

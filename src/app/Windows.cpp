@@ -51,6 +51,8 @@ TWindows::TWindows(const QStringList &Arguments) {
             debugger->raise();
             debugger->activateWindow();
         });
+    QObject::connect(SimForm.get(), &TSimForm::ProgramStarting, debugger,
+                     &TDebuggerForm::LoadDebugInfoFor);
 
     THelpBrowserForm *help = HelpBrowserForm.get();
     QObject::connect(SimForm->Help6502Menu, &QAction::triggered, help,

@@ -737,6 +737,7 @@ void TSimForm::EditorRunProgram(const QString &FileName) {
     }
     MOS6502().SetVectorIRQ(Halt);
     FMachine.BootFromCard();
+    emit ProgramStarting(FileName);
     RefreshViewer();
     ShowCardName();
     PlayBtnClick();

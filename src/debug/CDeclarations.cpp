@@ -254,22 +254,17 @@ private:
         }
     }
 
-    void SkipParens() {
+    // From an opening bracket to after its closing one.
+    void SkipNested(QChar Open, QChar Close) {
         int depth = 0;
         do {
-            if (T[P].Text == u'(') ++depth;
-            if (T[P].Text == u')') --depth;
+            if (T[P].Text == Open) ++depth;
+            if (T[P].Text == Close) --depth;
             ++P;
         } while (P < T.size() && depth > 0);
     }
-    void SkipBraces() {
-        int depth = 0;
-        do {
-            if (T[P].Text == u'{') ++depth;
-            if (T[P].Text == u'}') --depth;
-            ++P;
-        } while (P < T.size() && depth > 0);
-    }
+    void SkipParens() { SkipNested(u'(', u')'); }
+    void SkipBraces() { SkipNested(u'{', u'}'); }
     void SkipInitialiser() {
         int depth = 0;
         for (++P; P < T.size(); ++P) {

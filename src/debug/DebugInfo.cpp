@@ -275,6 +275,7 @@ QString TDebugInfo::SourcePath(int Id) const {
 int TDebugInfo::FileNamed(const QString &Name) const {
     for (const TDbgFile &file : FFiles)
         if (file.Name == Name || SourcePath(file.Id) == Name) return file.Id;
+    if (QDir::isAbsolutePath(Name)) return -1; // a file elsewhere of the same name is another
     const QString bare = QFileInfo(Name).fileName();
     for (const TDbgFile &file : FFiles)
         if (QFileInfo(file.Name).fileName() == bare) return file.Id;

@@ -136,7 +136,8 @@ public:
     // The file's path on disk: absolute names as they are, others relative to
     // the folder of the debug file.
     QString SourcePath(int File) const;
-    // The file called Name: its whole name, else the file name alone matches.
+    // The file called Name: its whole name; for a relative name, else the
+    // file name alone.
     int FileNamed(const QString &Name) const;
     bool IsCFile(int File) const;
 

@@ -2,6 +2,7 @@
 
 #include "Disassembler.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -137,46 +138,84 @@ QString TSourceDebug::Annotation(uint16_t Address) {
 
 // Line breakpoints ------------------------------------------------------------
 
+namespace {
+
+QString CleanPath(const QString &Path) {
+    return QDir::cleanPath(QFileInfo(Path).absoluteFilePath());
+}
+
+} // namespace
+
 bool TSourceDebug::HasLineBreakpoint(int File, int Line) const {
     const QString path = FInfo.SourcePath(File);
     return std::any_of(FLineBreaks.begin(), FLineBreaks.end(), [&](const TLineBreak &b) {
-        return b.Path == path && b.Line == Line && !b.Ids.isEmpty();
+        return b.Path == path && b.Placed == Line && !b.Ids.isEmpty();
     });
 }
 
 bool TSourceDebug::ToggleLineBreakpoint(int File, int Line) {
     const QString path = FInfo.SourcePath(File);
-    const int withCode = FInfo.NextLineWithCode(File, Line);
     for (int i = 0; i < FLineBreaks.size(); ++i) {
         const TLineBreak &b = FLineBreaks[i];
-        if (b.Path != path || (b.Line != Line && b.Line != withCode)) continue;
+        if (b.Path != path || (b.Line != Line && b.Placed != Line)) continue;
         for (int id : b.Ids)
             FDebugger.RemoveBreakpoint(id);
         FLineBreaks.removeAt(i);
         emit LineBreakpointsChanged();
         return true;
     }
-    if (withCode == 0) return false;
-    TLineBreak b{path, withCode, {}};
-    for (uint16_t address : FInfo.AddressesOf(File, withCode))
-        b.Ids.append(FDebugger.AddBreakpoint(FDebugger.Core(), address));
+    if (FInfo.NextLineWithCode(File, Line) == 0) return false;
+    TLineBreak b{path, Line, 0, {}};
+    Place(b);
     FLineBreaks.append(b);
     emit LineBreakpointsChanged();
     return true;
 }
 
-// After a new build the lines may have moved: each breakpoint goes to where
-// its line's code is now, and stays unplaced while the line has none.
-void TSourceDebug::PlaceLineBreakpoints() {
-    for (TLineBreak &b : FLineBreaks) {
-        for (int id : b.Ids)
-            FDebugger.RemoveBreakpoint(id);
-        b.Ids.clear();
-        const int file = FInfo.FileNamed(b.Path);
-        if (file < 0) continue;
-        for (uint16_t address : FInfo.AddressesOf(file, b.Line))
-            b.Ids.append(FDebugger.AddBreakpoint(FDebugger.Core(), address));
+void TSourceDebug::SetLineBreakpoints(const QString &Path, const QList<int> &Lines) {
+    const QString path = CleanPath(Path);
+    for (const TLineBreak &b : FLineBreaks)
+        if (b.Path == path)
+            for (int id : b.Ids)
+                FDebugger.RemoveBreakpoint(id);
+    FLineBreaks.removeIf([&](const TLineBreak &b) { return b.Path == path; });
+    for (int line : Lines) {
+        TLineBreak b{path, line, 0, {}};
+        Place(b);
+        FLineBreaks.append(b);
     }
+    emit LineBreakpointsChanged();
+}
+
+QList<int> TSourceDebug::LineBreakpoints(const QString &Path) const {
+    const QString path = CleanPath(Path);
+    QList<int> lines;
+    for (const TLineBreak &b : FLineBreaks)
+        if (b.Path == path) lines.append(b.Line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A breakpoint stops where its line's code starts, or the next line's with
+// code; without code there (or without the program's information) it waits.
+void TSourceDebug::Place(TLineBreak &Break) {
+    for (int id : Break.Ids)
+        FDebugger.RemoveBreakpoint(id);
+    Break.Ids.clear();
+    Break.Placed = 0;
+    const int file = FInfo.FileNamed(Break.Path);
+    if (file < 0) return;
+    Break.Placed = FInfo.NextLineWithCode(file, Break.Line);
+    if (Break.Placed == 0) return;
+    for (uint16_t address : FInfo.AddressesOf(file, Break.Placed))
+        Break.Ids.append(FDebugger.AddBreakpoint(FDebugger.Core(), address));
+}
+
+// After a new build the lines may have moved: each breakpoint goes to where
+// its line's code is now.
+void TSourceDebug::PlaceLineBreakpoints() {
+    for (TLineBreak &b : FLineBreaks)
+        Place(b);
     emit LineBreakpointsChanged();
 }
 

@@ -52,6 +52,10 @@ public:
     // with code. Toggle returns false when there is no code there at all.
     bool HasLineBreakpoint(int File, int Line) const;
     bool ToggleLineBreakpoint(int File, int Line);
+    // All breakpoints of the source file at Path (the code editor's), kept
+    // also before the program's debug information is loaded.
+    void SetLineBreakpoints(const QString &Path, const QList<int> &Lines);
+    QList<int> LineBreakpoints(const QString &Path) const;
 
     // Step by source line: Over runs calls through, Into stops in them.
     void StepLineOver();
@@ -66,10 +70,12 @@ signals:
 
 private:
     struct TLineBreak {
-        QString Path; // the source file on disk
-        int Line = 0;
+        QString Path;   // the source file on disk
+        int Line = 0;   // as set
+        int Placed = 0; // the line with code it stops at (0: none)
         QList<int> Ids; // the debugger's breakpoints for it
     };
+    void Place(TLineBreak &Break);
 
     void PlaceLineBreakpoints();
     void StepLine(bool Over);

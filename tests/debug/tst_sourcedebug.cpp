@@ -92,6 +92,7 @@ private slots:
     void stepIntoAFunction();
     void globalsAtTheEnd();
     void breakpointsFollowANewBuild();
+    void breakpointsOfTheEditor();
     void programWithoutDebugInformation();
 };
 
@@ -197,6 +198,33 @@ void TestSourceDebug::breakpointsFollowANewBuild() {
     QCOMPARE(Form->Debugger().Breakpoints().size(), before.size());
     QCOMPARE(Form->Debugger().Breakpoints().first().Address, before.first());
     QVERIFY(SourceItem(14)->checkState() == Qt::Checked);
+}
+
+// The code editor's breakpoints are kept by path, also before the program's
+// information is there, and stop the program on their lines.
+void TestSourceDebug::breakpointsOfTheEditor() {
+    TSourceDebug &source = Form->Source();
+    const QString path = FBuild.Folder + QStringLiteral("/counter.c");
+    source.Clear();
+    source.SetLineBreakpoints(path, {13, 24});
+    QVERIFY(Form->Debugger().Breakpoints().isEmpty());
+    Form->LoadDebugInfoFor(FBuild.Path(".bin"));
+    QCOMPARE(source.LineBreakpoints(path), (QList<int>{13, 24}));
+    const int file = source.Info().FileNamed(path);
+    QVERIFY(source.HasLineBreakpoint(file, 14)); // 13 has no code
+    QVERIFY(source.HasLineBreakpoint(file, 24));
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    RunUntilStopped();
+    QCOMPARE(HighlightedLine(), 24); // main's loop comes before the call
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    RunUntilStopped();
+    QCOMPARE(HighlightedLine(), 14);
+    QCOMPARE(Value("Locals", "v"), QStringLiteral("0"));
+    // Another file of the same name elsewhere is not this one.
+    source.SetLineBreakpoints(FDir.filePath(QStringLiteral("elsewhere/counter.c")), {24});
+    QCOMPARE(source.LineBreakpoints(path), (QList<int>{13, 24}));
+    source.SetLineBreakpoints(path, {});
+    QVERIFY(Form->Debugger().Breakpoints().isEmpty());
 }
 
 void TestSourceDebug::programWithoutDebugInformation() {

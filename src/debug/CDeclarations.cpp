@@ -91,6 +91,21 @@ int ParseNumber(const QString &Text) {
     return ok ? value : 0;
 }
 
+// A word that names or changes the basic type (char, int, unsigned...).
+bool TypeWord(const QString &Word, TCType &Type) {
+    if (Word == u"unsigned")
+        Type.Unsigned = true;
+    else if (Word == u"char")
+        Type.Base = TCType::tbChar;
+    else if (Word == u"long")
+        Type.Base = TCType::tbLong;
+    else if (Word == u"short" || Word == u"int") {
+        if (Type.Base != TCType::tbLong) Type.Base = TCType::tbInt;
+    } else if (Word != u"signed" && Word != u"void")
+        return false;
+    return true;
+}
+
 class TParser {
 public:
     explicit TParser(const QList<TToken> &Tokens) : T(Tokens) {}
@@ -143,17 +158,8 @@ private:
         bool sawType = false;
         while (P < T.size() && T[P].Word && Qualifiers().contains(T[P].Text)) {
             const QString &w = T[P].Text;
-            if (w == u"unsigned")
-                base.Unsigned = true, sawType = true;
-            else if (w == u"signed")
+            if (TypeWord(w, base))
                 sawType = true;
-            else if (w == u"char")
-                base.Base = TCType::tbChar, sawType = true;
-            else if (w == u"short" || w == u"int") {
-                if (base.Base != TCType::tbLong) base.Base = TCType::tbInt;
-                sawType = true;
-            } else if (w == u"long")
-                base.Base = TCType::tbLong, sawType = true;
             else if (w == u"typedef")
                 typedefs = true;
             else if (w == u"struct" || w == u"union" || w == u"enum") {
@@ -163,8 +169,7 @@ private:
                 if (P < T.size() && T[P].Word) ++P; // the tag
                 if (P < T.size() && T[P].Text == u'{') SkipBraces();
                 continue;
-            } else if (w == u"void")
-                sawType = true;
+            }
             ++P;
         }
         if (sawType && base.Base == TCType::tbUnknown && base.Unsigned) base.Base = TCType::tbInt;
@@ -227,16 +232,7 @@ private:
             int line = T[i].Line;
             for (; i < end - 1 && T[i].Text != u','; ++i) {
                 const QString &w = T[i].Text;
-                if (w == u"unsigned")
-                    type.Unsigned = true, sawType = true;
-                else if (w == u"char")
-                    type.Base = TCType::tbChar, sawType = true;
-                else if (w == u"short" || w == u"int") {
-                    if (type.Base != TCType::tbLong) type.Base = TCType::tbInt;
-                    sawType = true;
-                } else if (w == u"long")
-                    type.Base = TCType::tbLong, sawType = true;
-                else if (w == u"signed" || w == u"void")
+                if (TypeWord(w, type))
                     sawType = true;
                 else if (w == u'*')
                     ++type.Pointers;

@@ -6,6 +6,7 @@
 #include "CodeLines.h"
 #include "DebugBuild.h"
 #include "DebuggerForm.h"
+#include "DebuggerFormDriver.h"
 #include "DisassemblyView.h"
 #include "MachineFixture.h"
 
@@ -28,11 +29,7 @@ class TestSourceDebug : public QObject {
 
     TMachineClock &Clock() const { return F.Machine->Clock(); }
 
-    void RunUntilStopped() {
-        for (int i = 0; i < 200 && Clock().Running(); ++i)
-            Clock().Frame();
-        QCoreApplication::processEvents();
-    }
+    void RunUntilStopped() { ::RunUntilStopped(Clock(), 200); }
     // The current line as the Source view shows it: its number, or 0.
     int HighlightedLine() const {
         int found = 0;
@@ -41,12 +38,7 @@ class TestSourceDebug : public QObject {
         return found;
     }
     QListWidgetItem *SourceItem(int Line) const { return Form->SourceList->item(Line - 1); }
-    int LineOf(uint16_t Address) const {
-        const auto &lines = Form->Code->Lines();
-        for (int i = 0; i < int(lines.size()); ++i)
-            if (lines[size_t(i)].Address == Address) return i;
-        return -1;
-    }
+    int LineOf(uint16_t Address) const { return ::LineOf(*Form->Code, Address); }
     // A variable's value in the Variables panel ("Globals" or "Locals").
     QString Value(const QString &Group, const QString &Name) const {
         for (int g = 0; g < Form->VariablesTree->topLevelItemCount(); ++g) {

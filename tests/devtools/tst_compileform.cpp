@@ -688,17 +688,18 @@ FEATURES {
     if (!start.isEmpty()) QCOMPARE(binary, start);
     QCOMPARE(RunAt2000(binary), printed);
 
-    // Debug information is on by default and adds a file, not a byte: the
-    // same build without it gives the same program and no .dbg.
+    // Debug information is on by default and adds files, not a byte: the
+    // same build without it gives the same program, and the earlier build's
+    // debug information, which would not fit a changed program, is gone.
     const QString dbg = dir.FilePath(QStringLiteral("Sources/Game/hello.dbg"));
-    QVERIFY(QFileInfo(dbg).size() > 0);
+    const QString lbl = dir.FilePath(QStringLiteral("Sources/Game/hello.lbl"));
     QVERIFY(dir.Read(QStringLiteral("Sources/Game/hello.dbg")).contains("\nseg\tid="));
     QVERIFY(dir.Read(QStringLiteral("Sources/Game/hello.lbl")).startsWith("al "));
-    QVERIFY(QFile::remove(dbg));
     QVERIFY(SetDebugInfo(false));
     QVERIFY(form.Build(name));
     QCOMPARE(dir.Read(QStringLiteral("Sources/Game/hello.bin")), binary);
     QVERIFY(!QFile::exists(dbg));
+    QVERIFY(!QFile::exists(lbl));
     QVERIFY(FErrors.isEmpty());
 }
 

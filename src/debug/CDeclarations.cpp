@@ -151,7 +151,7 @@ private:
         }
     }
 
-    // Specifiers, then declarators up to ';', or a function definition.
+    // Type and storage words, then declarators up to ';', or a function definition.
     void Declaration(QList<TCDeclaration> &Out, int Depth, QString &Function) {
         TCType base;
         bool typedefs = false;

@@ -56,6 +56,39 @@ TWindows::TWindows(const QStringList &Arguments) {
             debugger->raise();
             debugger->activateWindow();
         });
+    // A program the editor built: the debugger reads its debug information
+    // and takes the breakpoints of the editor's margin; the editor shows
+    // where the program stopped.
+    TEditorForm *sourceEditor = EditorForm.get();
+    TSourceDebug &source = debugger->Source();
+    QObject::connect(SimForm.get(), &TSimForm::ProgramStarting, debugger,
+                     [debugger, sourceEditor](const QString &BinPath) {
+                         debugger->LoadDebugInfoFor(BinPath);
+                         if (!sourceEditor->FileName().isEmpty())
+                             debugger->Source().SetLineBreakpoints(sourceEditor->FileName(),
+                                                                   sourceEditor->BreakpointLines());
+                     });
+    QObject::connect(sourceEditor, &TEditorForm::BreakpointsToggled, debugger,
+                     [&source, sourceEditor] {
+                         if (!sourceEditor->FileName().isEmpty())
+                             source.SetLineBreakpoints(sourceEditor->FileName(),
+                                                       sourceEditor->BreakpointLines());
+                     });
+    QObject::connect(
+        &source, &TSourceDebug::LineBreakpointsChanged, sourceEditor, [&source, sourceEditor] {
+            if (!sourceEditor->FileName().isEmpty())
+                sourceEditor->SetBreakpointLines(source.LineBreakpoints(sourceEditor->FileName()));
+        });
+    QObject::connect(
+        &debugger->Debugger(), &TDebugger::Stopped, sourceEditor, [&source, sourceEditor] {
+            const TSourceLine line = source.CurrentLine();
+            sourceEditor->ShowStoppedLine(
+                line.IsValid() ? source.Info().SourcePath(line.File) : QString(), line.Line);
+        });
+    QObject::connect(&SimForm->Clock(), &TMachineClock::RunningChanged, sourceEditor,
+                     [sourceEditor](bool Running) {
+                         if (Running) sourceEditor->ShowStoppedLine({}, 0);
+                     });
 
     THelpBrowserForm *help = HelpBrowserForm.get();
     QObject::connect(SimForm->Help6502Menu, &QAction::triggered, help,

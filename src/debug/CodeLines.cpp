@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-std::vector<TDisassembly> CodeLinesFrom(const TMemoryReader &Read, uint16_t Address, int Count) {
+std::vector<TDisassembly> CodeLinesFrom(const TMemoryReader &Read, uint16_t Address, int Count,
+                                        const TLabelLookup &Labels) {
     std::vector<TDisassembly> lines;
     lines.reserve(size_t(std::max(0, Count)));
     uint32_t at = Address;
     for (int i = 0; i < Count && at <= 0xFFFF; ++i) {
-        lines.push_back(Disassemble(uint16_t(at), Read));
+        lines.push_back(Disassemble(uint16_t(at), Read, Labels));
         at += uint32_t(lines.back().Length);
     }
     return lines;

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-// Count instructions from Address on.
-std::vector<TDisassembly> CodeLinesFrom(const TMemoryReader &Read, uint16_t Address, int Count);
+// Count instructions from Address on, operands named by Labels when given.
+std::vector<TDisassembly> CodeLinesFrom(const TMemoryReader &Read, uint16_t Address, int Count,
+                                        const TLabelLookup &Labels = {});
 
 // The start of the instruction before the one at Address: the one that ends
 // at Address when decoding from further back lands there, else Address - 1.

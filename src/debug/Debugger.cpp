@@ -144,6 +144,9 @@ void TDebugger::UpdateBreakMap(uint8_t Slot) {
     for (const TBreakpoint &b : FBreakpoints)
         if (b.Enabled && b.Core == Slot) mark(b.Address, MapBreakpoint);
     if (Slot == FCore && FGoal.Kind == TGoal::ToAddress) mark(FGoal.Address, MapGoal);
+    if (Slot == FCore && FGoal.Kind == TGoal::ToAny)
+        for (uint16_t address : FGoal.Addresses)
+            mark(address, MapGoal);
     if (!any) {
         map.clear();
         map.shrink_to_fit();
@@ -337,7 +340,7 @@ void TDebugger::StartGoal(const TGoal &Goal) {
 
 void TDebugger::EndGoal() {
     if (FGoal.Kind == TGoal::None) return;
-    const bool map = FGoal.Kind == TGoal::ToAddress;
+    const bool map = FGoal.Kind == TGoal::ToAddress || FGoal.Kind == TGoal::ToAny;
     FGoal = TGoal();
     FStopAfterStep = false;
     if (map) UpdateBreakMap(FCore);
@@ -345,6 +348,11 @@ void TDebugger::EndGoal() {
 }
 
 bool TDebugger::GoalReachedAt(const TCPURegisters &R) const {
+    if (FGoal.Kind == TGoal::ToAny) {
+        const std::vector<uint8_t> &map = FBreakMaps[FCore];
+        return !map.empty() && (map[R.PC] & MapGoal) && R.S >= FGoal.MinS &&
+               (!FGoal.Accept || FGoal.Accept(R));
+    }
     return FGoal.Kind == TGoal::ToAddress && R.PC == FGoal.Address && R.S >= FGoal.MinS;
 }
 
@@ -430,6 +438,20 @@ void TDebugger::RunToCursor(uint16_t Address) {
     goal.Kind = TGoal::ToAddress;
     goal.Address = Address;
     goal.Text = QStringLiteral("Ran to ") + Where(Address);
+    StartGoal(goal);
+    if (Rewound() && Replay(TReplay::ToStop)) return;
+    Resume(true);
+}
+
+void TDebugger::RunToAny(const std::vector<uint16_t> &Addresses, uint8_t MinS, TGoalTest Accept,
+                         const QString &Text) {
+    if (Running()) Pause();
+    TGoal goal;
+    goal.Kind = TGoal::ToAny;
+    goal.Addresses = Addresses;
+    goal.Accept = std::move(Accept);
+    goal.MinS = MinS;
+    goal.Text = Text;
     StartGoal(goal);
     if (Rewound() && Replay(TReplay::ToStop)) return;
     Resume(true);

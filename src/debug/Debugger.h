@@ -88,6 +88,12 @@ public:
     // Runs until an RTS or RTI leaves the current subroutine.
     void StepOut();
     void RunToCursor(uint16_t Address);
+    // Runs until the PC reaches one of Addresses with S at least MinS (the
+    // level aimed at) and Accept, when given, agrees; Text is reported there.
+    // Stepping by source line is made of this.
+    using TGoalTest = std::function<bool(const TCPURegisters &R)>;
+    void RunToAny(const std::vector<uint16_t> &Addresses, uint8_t MinS, TGoalTest Accept,
+                  const QString &Text);
     // Back one step, or back to the last breakpoint (or write to a watched
     // address) in the history.
     void StepBack();
@@ -134,11 +140,13 @@ signals:
 private:
     // A "run to" the debugger is waiting for.
     struct TGoal {
-        enum TKind { None, ToAddress, Out };
+        enum TKind { None, ToAddress, ToAny, Out };
         TKind Kind = None;
-        uint16_t Address = 0; // ToAddress
-        uint8_t MinS = 0;     // the stack pointer at least this (S of the level aimed at)
-        QString Text;         // what is reported when it is reached
+        uint16_t Address = 0;            // ToAddress
+        std::vector<uint16_t> Addresses; // ToAny
+        TGoalTest Accept;                // ToAny: null accepts every one
+        uint8_t MinS = 0; // the stack pointer at least this (S of the level aimed at)
+        QString Text;     // what is reported when it is reached
     };
     enum class TReplay { OneStep, ToStop };
 

@@ -8,7 +8,7 @@ TSourceKind SourceKindOf(const QString &Name) {
 
 QList<TToolInvocation> PlanBuild(const QString &Name, TCodeMode Mode, bool GenerateMap,
                                  bool GenerateList, const QString &CC65Directory,
-                                 const QString &CurrentDir) {
+                                 const QString &CurrentDir, bool DebugInfo) {
     const TSourceKind kind = SourceKindOf(Name);
     if (kind == skNone) return {};
     const QString base = Name.chopped(2);
@@ -19,13 +19,15 @@ QList<TToolInvocation> PlanBuild(const QString &Name, TCodeMode Mode, bool Gener
 
     QList<TToolInvocation> runs;
     TToolInvocation assemble{tlAssembler, CC65Directory + QStringLiteral("ca65"), {}};
+    if (DebugInfo) assemble.Arguments << QStringLiteral("-g");
     if (GenerateList) assemble.Arguments << QStringLiteral("-l") << base + QStringLiteral(".lst");
     if (kind == skC) {
         // The compiler's output never lands on a source of the same name.
         const QString assembly = intermediate + QStringLiteral(".s");
-        runs.append({tlCompiler,
-                     CC65Directory + QStringLiteral("cc65"),
-                     {QStringLiteral("-O"), QStringLiteral("-o"), assembly, Name}});
+        TToolInvocation compile{tlCompiler, CC65Directory + QStringLiteral("cc65"), {}};
+        if (DebugInfo) compile.Arguments << QStringLiteral("-g");
+        compile.Arguments << QStringLiteral("-O") << QStringLiteral("-o") << assembly << Name;
+        runs.append(compile);
         assemble.Arguments << QStringLiteral("-o") << object << assembly;
     } else {
         assemble.Arguments << QStringLiteral("-o") << object << Name;
@@ -35,6 +37,11 @@ QList<TToolInvocation> PlanBuild(const QString &Name, TCodeMode Mode, bool Gener
     TToolInvocation link{tlLinker, CC65Directory + QStringLiteral("ld65"), {}};
     link.Arguments << QStringLiteral("-C") << clib + target + QStringLiteral(".cfg");
     if (GenerateMap) link.Arguments << QStringLiteral("-m") << base + QStringLiteral(".map");
+    // The label file adds the names of the library's routines, which were
+    // built without debug information.
+    if (DebugInfo)
+        link.Arguments << QStringLiteral("--dbgfile") << base + QStringLiteral(".dbg")
+                       << QStringLiteral("-Ln") << base + QStringLiteral(".lbl");
     link.Arguments << QStringLiteral("-o") << base + QStringLiteral(".bin") << object;
     if (kind == skC) link.Arguments << clib + target + QStringLiteral(".lib");
     runs.append(link);

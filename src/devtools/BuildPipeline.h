@@ -33,10 +33,13 @@ TSourceKind SourceKindOf(const QString &Name);
 // or none for a name of another kind. CC65Directory is joined to the program
 // names as it is; the linker configuration and library lie in CurrentDir/clib.
 // The intermediate files go to BuildFolder; the program (N.bin), the map and
-// the listing are written beside the source.
+// the listing are written beside the source. With DebugInfo the compiler and
+// the assembler keep line and symbol information and the linker writes it to
+// N.dbg beside N.bin, with every label (the library's too) in N.lbl; the
+// program's bytes are the same either way.
 QList<TToolInvocation> PlanBuild(const QString &Name, TCodeMode Mode, bool GenerateMap,
                                  bool GenerateList, const QString &CC65Directory,
-                                 const QString &CurrentDir);
+                                 const QString &CurrentDir, bool DebugInfo = false);
 
 // True when a tool that ended with ExitCode stops the build: the compiler and
 // the assembler on a code above zero, the linker on any code but zero.

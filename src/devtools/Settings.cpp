@@ -11,6 +11,7 @@ namespace {
 
 constexpr char CC65Key[] = "Preferences/cc65";
 constexpr char ConsoleLinesKey[] = "Preferences/ConsoleLines";
+constexpr char DebugInfoKey[] = "Preferences/DebugInfo";
 
 } // namespace
 
@@ -38,6 +39,18 @@ bool SetConsoleLines(int Lines) {
     QSettings settings(SettingsFilePath(), QSettings::IniFormat);
     settings.setValue(QString::fromLatin1(ConsoleLinesKey),
                       std::clamp(Lines, MinConsoleLines, MaxConsoleLines));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+bool GetDebugInfo() {
+    const QSettings settings(SettingsFilePath(), QSettings::IniFormat);
+    return settings.value(QString::fromLatin1(DebugInfoKey), true).toBool();
+}
+
+bool SetDebugInfo(bool On) {
+    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QString::fromLatin1(DebugInfoKey), On);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

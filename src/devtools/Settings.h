@@ -26,6 +26,11 @@ inline constexpr int MaxConsoleLines = 1000000;
 int GetConsoleLines();
 bool SetConsoleLines(int Lines);
 
+// Whether builds also write debug information (N.dbg beside N.bin); on
+// unless the settings file says otherwise.
+bool GetDebugInfo();
+bool SetDebugInfo(bool On);
+
 using TFileTest = std::function<bool(const QString &Path)>;
 
 // The folder that holds the cc65 programs, ending with exactly one "/": the

@@ -1,4 +1,5 @@
 // vantrel-run: the game machine without windows.
+#include "DebugInfo.h"
 #include "Debugger.h"
 #include "FileKind.h"
 #include "GameMachine.h"
@@ -62,13 +63,18 @@ void AddWatch(TDebugger &Debugger, const QString &Text) {
     Debugger.AddWatchpoint(csGame, uint16_t(*first), uint16_t(*last), kinds);
 }
 
-// Where a breakpoint or watchpoint stopped the game core, and its registers.
-void PrintStop(const TDebugger &Debugger, std::FILE *Out) {
+// Where a breakpoint or watchpoint stopped the game core (with its source
+// line when known), and its registers.
+void PrintStop(const TDebugger &Debugger, const TDebugInfo &Info, std::FILE *Out) {
     const TCPURegisters &r = Debugger.Registers();
-    std::fprintf(Out, "%s\nPC:%04X A:%02X X:%02X Y:%02X S:%02X P:%02X %s cyc:%llu\n",
-                 qPrintable(Debugger.StopInfo().Text), unsigned(r.PC), unsigned(r.A), unsigned(r.X),
-                 unsigned(r.Y), unsigned(r.S), unsigned(r.P), qPrintable(FlagLetters(r.P)),
-                 (unsigned long long)Debugger.Cycles());
+    const QString where = Info.Where(r.PC);
+    if (!where.isEmpty())
+        std::fprintf(Out, "%s (%s)\n", qPrintable(Debugger.StopInfo().Text), qPrintable(where));
+    else
+        std::fprintf(Out, "%s\n", qPrintable(Debugger.StopInfo().Text));
+    std::fprintf(Out, "PC:%04X A:%02X X:%02X Y:%02X S:%02X P:%02X %s cyc:%llu\n", unsigned(r.PC),
+                 unsigned(r.A), unsigned(r.X), unsigned(r.Y), unsigned(r.S), unsigned(r.P),
+                 qPrintable(FlagLetters(r.P)), (unsigned long long)Debugger.Cycles());
 }
 
 // Loads the program file by its kind (FileKind.h).
@@ -108,6 +114,8 @@ int Run(QCoreApplication &app) {
         "either prints what stopped it and the registers to stderr. --trace writes one\n"
         "line per instruction (and interrupt) to FILE: address, bytes, instruction, the\n"
         "registers before it, the cycle count before it and its cycles.\n"
+        "--dbg reads the debug information the cc65 linker wrote (--dbgfile): the trace\n"
+        "shows labels, and --break also takes a LABEL (or C function) or FILE:LINE.\n"
         "Exit codes: 0 the program ended (halt, BRK, --until-loop, or input ran out while\n"
         "it waited for a key); 1 an error (bad options, a file that cannot be run);\n"
         "2 --max-cycles stopped the program; 3 a breakpoint or watchpoint stopped it."));
@@ -132,9 +140,13 @@ int Run(QCoreApplication &app) {
         {QStringLiteral("stats"),
          QStringLiteral("Print instructions, cycles, wall time and emulated MHz to stderr.")},
         {QStringLiteral("break"),
-         QStringLiteral("Stop before the instruction at ADDR and print the registers "
-                        "(repeatable)."),
+         QStringLiteral("Stop before the instruction at ADDR (with --dbg also LABEL or "
+                        "FILE:LINE) and print the registers (repeatable)."),
          QStringLiteral("ADDR")},
+        {QStringLiteral("dbg"),
+         QStringLiteral("Debug information of the program (ld65 --dbgfile): labels and "
+                        "source lines."),
+         QStringLiteral("FILE")},
         {QStringLiteral("watch"),
          QStringLiteral("Stop right after an instruction reads (r), writes (w) or does either "
                         "(rw, the default) at ADDR or in ADDR-ADDR (repeatable)."),
@@ -187,12 +199,29 @@ int Run(QCoreApplication &app) {
     TGameDebugDevices devices(machine);
     TDebugger debugger(clock);
     debugger.SetDevices(csGame, &devices);
+    TDebugInfo info;
+    TLabelLookup labels;
+    if (p.isSet(QStringLiteral("dbg"))) {
+        QString error;
+        if (!info.Load(p.value(QStringLiteral("dbg")), &error))
+            throw RunError(QStringLiteral("--dbg: %1").arg(error).toStdString());
+        labels = [&info](uint16_t Address) { return info.LabelAt(Address); };
+    }
     for (const QString &at : p.values(QStringLiteral("break"))) {
-        const std::optional<uint64_t> address = ParseUnsigned(at, 0xFFFF);
-        if (!address)
+        QList<uint16_t> addresses;
+        if (const std::optional<uint64_t> address = ParseUnsigned(at, 0xFFFF)) {
+            addresses = {uint16_t(*address)};
+        } else if (info.IsEmpty()) {
             throw RunError(
                 QStringLiteral("--break: \"%1\" is not an address").arg(at).toStdString());
-        debugger.AddBreakpoint(csGame, uint16_t(*address));
+        } else {
+            QString error;
+            addresses = info.Locate(at, &error);
+            if (addresses.isEmpty())
+                throw RunError(QStringLiteral("--break: %1").arg(error).toStdString());
+        }
+        for (uint16_t address : addresses)
+            debugger.AddBreakpoint(csGame, address);
     }
     for (const QString &watch : p.values(QStringLiteral("watch")))
         AddWatch(debugger, watch);
@@ -202,8 +231,8 @@ int Run(QCoreApplication &app) {
         trace.reset(std::fopen(QFile::encodeName(name).constData(), "w"));
         if (!trace)
             throw RunError(QStringLiteral("--trace: cannot write \"%1\"").arg(name).toStdString());
-        debugger.SetTraceSink([file = trace.get()](const TExecutedInstruction &Step) {
-            const QByteArray line = TraceLine(Step).toLatin1();
+        debugger.SetTraceSink([file = trace.get(), labels](const TExecutedInstruction &Step) {
+            const QByteArray line = TraceLine(Step, labels).toLatin1();
             std::fwrite(line.constData(), 1, size_t(line.size()), file);
             std::fputc('\n', file);
         });
@@ -226,7 +255,7 @@ int Run(QCoreApplication &app) {
     machine.Memcard().SetActive(false); // writes the card; reports a failure
     const TStopReason reason = clock.StopReason();
     if (reason == srBreakpoint || reason == srWatchpoint) {
-        PrintStop(debugger, stderr);
+        PrintStop(debugger, info, stderr);
         return ExitBreak;
     }
     return cutOff ? ExitCycleLimit : ExitEnded;

@@ -1,6 +1,7 @@
 // The application's windows created together: who gets which core, and the
 // wiring between them.
 #include "CompileForm.h"
+#include "DebuggerForm.h"
 #include "EditorForm.h"
 #include "ErrorBox.h"
 #include "FileBytes.h"
@@ -15,16 +16,21 @@
 #include "Workspace.h"
 #include "WorkspacePreference.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 class TestWindows : public QObject {
     Q_OBJECT
@@ -154,6 +160,59 @@ private slots:
         prefs.done(QDialog::Rejected); // closing keeps the edit
         QCOMPARE(UserWorkspace(config), DefaultUserWorkspace());
         QCOMPARE(row->Folder->text(), QDir::toNativeSeparators(DefaultUserWorkspace()));
+    }
+
+    // A newcomer's way: a C program written in the editor, a breakpoint set
+    // in its margin, Test; the program stops on that line, the debugger
+    // shows it highlighted with the local variable, the editor marks it.
+    void breakpointFromTheEditorStopsTheProgram() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString old = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QStringList errors;
+        SetErrorHandler([&errors](const QString &m) { errors << m; });
+        QVERIFY(SetUpWorkspace().isEmpty());
+        {
+            TWindows w({});
+            TEditorForm &editor = *w.EditorForm;
+            w.SimForm->EditorMenuClick();
+            w.SimForm->RealtimeMenu->trigger();
+            editor.NewCMenu->trigger();
+            editor.CodeEditor->setText(QStringLiteral("int total;\n"
+                                                      "void main(void)\n"
+                                                      "{\n"
+                                                      "    int i;\n"
+                                                      "    for (i = 0; i < 5; ++i)\n"
+                                                      "        total += i;\n"
+                                                      "}\n"));
+            editor.RunSaveDialog = [&editor](QFileDialog &) {
+                return editor.TreeRoot() + QStringLiteral("/count.c");
+            };
+            QVERIFY(editor.SaveAsMenuClick());
+            editor.ToggleBreakpointLine(6);
+            emit editor.BreakpointsToggled();
+            editor.TestMenu->trigger();
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+
+            TDebuggerForm &debugger = *w.DebuggerForm;
+            QTRY_VERIFY_WITH_TIMEOUT(debugger.isVisible(), 20000);
+            QTRY_VERIFY(!debugger.Debugger().Running());
+            QVERIFY2(debugger.StopLabel->text().contains(QStringLiteral("count.c:6, main")),
+                     qPrintable(debugger.StopLabel->text()));
+            QTRY_VERIFY(debugger.SourceList->count() >= 6 &&
+                        debugger.SourceList->item(5)->font().bold());
+            QVERIFY(debugger.SourceList->item(5)->checkState() == Qt::Checked);
+            QTreeWidgetItem *locals = debugger.VariablesTree->topLevelItem(1);
+            QVERIFY(locals && locals->text(0) == QStringLiteral("Locals"));
+            QCOMPARE(locals->child(0)->text(0), QStringLiteral("i"));
+            QCOMPARE(locals->child(0)->text(1), QStringLiteral("0"));
+            QVERIFY(editor.CodeEditor->markersAtLine(5) & (1u << TEditorForm::StoppedMarker));
+            w.SimForm->StopBtnClick();
+        }
+        SetErrorHandler([](const QString &m) { qWarning("error box: %s", qPrintable(m)); });
+        FreeM6502();
+        QVERIFY(QDir::setCurrent(old));
     }
 };
 

@@ -4,6 +4,7 @@
 // to the machine; the memory view follows an address.
 #include "BreakpointsPanel.h"
 #include "DebuggerForm.h"
+#include "DebuggerFormDriver.h"
 #include "DisassemblyView.h"
 #include "HexView.h"
 #include "MachineFixture.h"
@@ -32,19 +33,8 @@ class TestDebuggerForm : public QObject {
 
     TMachineClock &Clock() const { return F.Machine->Clock(); }
 
-    // Frames of the unpaced clock until the game core stops.
-    void RunUntilStopped() {
-        for (int i = 0; i < 50 && Clock().Running(); ++i)
-            Clock().Frame();
-        QCoreApplication::processEvents(); // the window follows the stop
-    }
-
-    int LineOf(uint16_t Address) const {
-        const auto &lines = Form->Code->Lines();
-        for (int i = 0; i < int(lines.size()); ++i)
-            if (lines[size_t(i)].Address == Address) return i;
-        return -1;
-    }
+    void RunUntilStopped() { ::RunUntilStopped(Clock(), 50); }
+    int LineOf(uint16_t Address) const { return ::LineOf(*Form->Code, Address); }
 
 private slots:
     void init() {
@@ -86,8 +76,7 @@ private slots:
         QCOMPARE(Form->RegPC->value(), 0x2003);
         QCOMPARE(Form->RegX->value(), 1);
         QCOMPARE(Form->StopLabel->text(), QStringLiteral("Breakpoint at $2003"));
-        QCOMPARE(Form->ExplanationLabel->text(),
-                 QStringLiteral("INX: X=$01, Z=0, N=0, 2 cycles"));
+        QCOMPARE(Form->ExplanationLabel->text(), QStringLiteral("INX: X=$01, Z=0, N=0, 2 cycles"));
         QCOMPARE(Form->Code->PC(), uint16_t(0x2003));
 
         // F11 steps the STX; the registers and the words follow.
@@ -156,7 +145,8 @@ private slots:
         RunUntilStopped();
         QCOMPARE(F.Regs().PC, uint16_t(0x2103));
         QCOMPARE(F.Mem()[0x1000], uint8_t(0x55));
-        QVERIFY(Form->MemoryView->RowText(Form->MemoryView->TopRow()).startsWith(QLatin1String("1000  55")));
+        QVERIFY(Form->MemoryView->RowText(Form->MemoryView->TopRow())
+                    .startsWith(QLatin1String("1000  55")));
 
         // The main window's Play sets the clock's run state: the debugger shows it.
         Clock().SetRunning(true);

@@ -219,19 +219,20 @@ void TestCompileForm::argumentLists_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("map");
     QTest::addColumn<bool>("list");
+    QTest::addColumn<bool>("debug");
     QTest::addColumn<QStringList>("cc65"); // empty: not run
     QTest::addColumn<QStringList>("ca65");
     QTest::addColumn<QStringList>("ld65"); // "@" stands for the current directory
 
     // The compiler's output and the object file go to "build", never beside
     // the sources.
-    QTest::newRow("C game") << "hello.c" << int(cmGame) << false << false
+    QTest::newRow("C game") << "hello.c" << int(cmGame) << false << false << false
                             << QStringList{"-O", "-o", "build/hello.s", "hello.c"}
                             << QStringList{"-o", "build/hello.o", "build/hello.s"}
                             << QStringList{"-C",        "@/clib/game.cfg", "-o",
                                            "hello.bin", "build/hello.o",   "@/clib/game.lib"};
     QTest::newRow("C game, map and list")
-        << "hello.c" << int(cmGame) << true << true
+        << "hello.c" << int(cmGame) << true << true << false
         << QStringList{"-O", "-o", "build/hello.s", "hello.c"}
         << QStringList{"-l", "hello.lst", "-o", "build/hello.o", "build/hello.s"}
         << QStringList{"-C",
@@ -242,7 +243,7 @@ void TestCompileForm::argumentLists_data() {
                        "hello.bin",
                        "build/hello.o",
                        "@/clib/game.lib"};
-    QTest::newRow("C scenario, map") << "hello.c" << int(cmScenario) << true << false
+    QTest::newRow("C scenario, map") << "hello.c" << int(cmScenario) << true << false << false
                                      << QStringList{"-O", "-o", "build/hello.s", "hello.c"}
                                      << QStringList{"-o", "build/hello.o", "build/hello.s"}
                                      << QStringList{"-C",
@@ -254,25 +255,25 @@ void TestCompileForm::argumentLists_data() {
                                                     "build/hello.o",
                                                     "@/clib/scenario.lib"};
     QTest::newRow("C scenario, list")
-        << "quest.c" << int(cmScenario) << false << true
+        << "quest.c" << int(cmScenario) << false << true << false
         << QStringList{"-O", "-o", "build/quest.s", "quest.c"}
         << QStringList{"-l", "quest.lst", "-o", "build/quest.o", "build/quest.s"}
         << QStringList{"-C",        "@/clib/scenario.cfg", "-o",
                        "quest.bin", "build/quest.o",       "@/clib/scenario.lib"};
     QTest::newRow("assembly game")
-        << "demo.s" << int(cmGame) << false << false << QStringList()
+        << "demo.s" << int(cmGame) << false << false << false << QStringList()
         << QStringList{"-o", "build/demo.o", "demo.s"}
         << QStringList{"-C", "@/clib/game.cfg", "-o", "demo.bin", "build/demo.o"};
     QTest::newRow("assembly game, map and list")
-        << "demo.s" << int(cmGame) << true << true << QStringList()
+        << "demo.s" << int(cmGame) << true << true << false << QStringList()
         << QStringList{"-l", "demo.lst", "-o", "build/demo.o", "demo.s"}
         << QStringList{"-C", "@/clib/game.cfg", "-m", "demo.map", "-o", "demo.bin", "build/demo.o"};
     QTest::newRow("assembly scenario, list")
-        << "demo.s" << int(cmScenario) << false << true << QStringList()
+        << "demo.s" << int(cmScenario) << false << true << false << QStringList()
         << QStringList{"-l", "demo.lst", "-o", "build/demo.o", "demo.s"}
         << QStringList{"-C", "@/clib/scenario.cfg", "-o", "demo.bin", "build/demo.o"};
     QTest::newRow("dots and blanks in the name")
-        << "my game.v2.c" << int(cmGame) << true << false
+        << "my game.v2.c" << int(cmGame) << true << false << false
         << QStringList{"-O", "-o", "build/my game.v2.s", "my game.v2.c"}
         << QStringList{"-o", "build/my game.v2.o", "build/my game.v2.s"}
         << QStringList{"-C",
@@ -283,6 +284,20 @@ void TestCompileForm::argumentLists_data() {
                        "my game.v2.bin",
                        "build/my game.v2.o",
                        "@/clib/game.lib"};
+    // Debug information: -g for both tools, N.dbg beside N.bin.
+    QTest::newRow("C game, map, debug information")
+        << "hello.c" << int(cmGame) << true << false << true
+        << QStringList{"-g", "-O", "-o", "build/hello.s", "hello.c"}
+        << QStringList{"-g", "-o", "build/hello.o", "build/hello.s"}
+        << QStringList{
+               "-C",  "@/clib/game.cfg", "-m", "hello.map", "--dbgfile",     "hello.dbg",
+               "-Ln", "hello.lbl",       "-o", "hello.bin", "build/hello.o", "@/clib/game.lib"};
+    QTest::newRow("assembly scenario, list, debug information")
+        << "demo.s" << int(cmScenario) << false << true << true << QStringList()
+        << QStringList{"-g", "-l", "demo.lst", "-o", "build/demo.o", "demo.s"}
+        << QStringList{
+               "-C",       "@/clib/scenario.cfg", "--dbgfile", "demo.dbg", "-Ln", "demo.lbl", "-o",
+               "demo.bin", "build/demo.o"};
 }
 
 void TestCompileForm::argumentLists() {
@@ -290,11 +305,13 @@ void TestCompileForm::argumentLists() {
     QFETCH(int, mode);
     QFETCH(bool, map);
     QFETCH(bool, list);
+    QFETCH(bool, debug);
     QFETCH(QStringList, cc65);
     QFETCH(QStringList, ca65);
     QFETCH(QStringList, ld65);
     TToolbox box;
     QVERIFY(box.Ok);
+    QVERIFY(SetDebugInfo(debug));
     ld65.replaceInStrings(QStringLiteral("@"), box.Path());
 
     TCompileForm form;
@@ -325,7 +342,7 @@ void TestCompileForm::argumentLists() {
 
     // The plan the build followed, without running anything.
     const QList<TToolInvocation> plan =
-        PlanBuild(name, TCodeMode(mode), map, list, box.Tools + u'/', box.Path());
+        PlanBuild(name, TCodeMode(mode), map, list, box.Tools + u'/', box.Path(), debug);
     QCOMPARE(plan.size(), expected.size());
     for (int i = 0; i < plan.size(); ++i) {
         QCOMPARE(plan[i].Program, expected[i].Program);
@@ -670,6 +687,19 @@ FEATURES {
     QVERIFY(!binary.isEmpty());
     if (!start.isEmpty()) QCOMPARE(binary, start);
     QCOMPARE(RunAt2000(binary), printed);
+
+    // Debug information is on by default and adds files, not a byte: the
+    // same build without it gives the same program, and the earlier build's
+    // debug information, which would not fit a changed program, is gone.
+    const QString dbg = dir.FilePath(QStringLiteral("Sources/Game/hello.dbg"));
+    const QString lbl = dir.FilePath(QStringLiteral("Sources/Game/hello.lbl"));
+    QVERIFY(dir.Read(QStringLiteral("Sources/Game/hello.dbg")).contains("\nseg\tid="));
+    QVERIFY(dir.Read(QStringLiteral("Sources/Game/hello.lbl")).startsWith("al "));
+    QVERIFY(SetDebugInfo(false));
+    QVERIFY(form.Build(name));
+    QCOMPARE(dir.Read(QStringLiteral("Sources/Game/hello.bin")), binary);
+    QVERIFY(!QFile::exists(dbg));
+    QVERIFY(!QFile::exists(lbl));
     QVERIFY(FErrors.isEmpty());
 }
 

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -714,6 +715,48 @@ private slots:
         QVERIFY(FErrors.isEmpty());
     }
 
+    // A click in the margin toggles a breakpoint; it stays on its line as
+    // lines are added above it and the program is built again.
+    void breakpointMarginFollowsItsLine() {
+        QVERIFY(Create());
+        F->NewCMenu->trigger();
+        FSaveAs = QStringLiteral("marks.c");
+        QVERIFY(F->SaveAsMenuClick());
+        QsciScintilla *editor = F->CodeEditor;
+        const auto marginPoint = [editor](int Line) { // Line from 1
+            const long position =
+                editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, Line - 1);
+            const int y =
+                int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, position));
+            return QPoint(editor->marginWidth(0) / 2, y + editor->textHeight(Line - 1) / 2);
+        };
+        QSignalSpy toggled(F.get(), &TEditorForm::BreakpointsToggled);
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, marginPoint(3));
+        QCOMPARE(F->BreakpointLines(), QList<int>{3});
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, marginPoint(5));
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, marginPoint(3));
+        QCOMPARE(F->BreakpointLines(), QList<int>{5});
+        QCOMPARE(toggled.size(), 3);
+
+        const QString marked = editor->text(4);
+        editor->insertAt(QStringLiteral("// one\n// two\n"), 0, 0);
+        QCOMPARE(F->BreakpointLines(), QList<int>{7});
+        QCOMPARE(editor->text(6), marked);
+        F->CompileMenu->trigger();
+        QVERIFY2(FCompiler->Success, qPrintable(FCompiler->Messages->item(0)->text()));
+        QCOMPARE(F->BreakpointLines(), QList<int>{7});
+
+        // Where a program built from this file stopped; another file's line is not shown.
+        F->ShowStoppedLine(F->FileName(), 7);
+        QVERIFY(editor->markersAtLine(6) & (1u << TEditorForm::StoppedMarker));
+        F->ShowStoppedLine(InRoot(QStringLiteral("other.c")), 7);
+        QCOMPARE(editor->markerFindNext(0, 1u << TEditorForm::StoppedMarker), -1);
+        F->SetBreakpointLines({2, 4});
+        QCOMPARE(F->BreakpointLines(), (QList<int>{2, 4}));
+        QCOMPARE(toggled.size(), 3); // set by the program, not by the user
+        QVERIFY(FErrors.isEmpty());
+    }
+
     // greet.s and greet.c side by side: building the C program leaves the
     // assembly source as the user wrote it.
     void compilingCKeepsTheAssemblySource() {
@@ -846,8 +889,14 @@ private slots:
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, sim.get(), &TSimForm::StopBtnClick);
         guard.start(60000);
+        QSignalSpy starting(sim.get(), &TSimForm::ProgramStarting);
         F->TestMenu->trigger();
         QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
+        // The program is announced before it runs; its debug information lies beside it.
+        QCOMPARE(starting.size(), 1);
+        const QString binary = starting[0][0].toString();
+        QCOMPARE(QFileInfo(binary).fileName(), QStringLiteral("hello.bin"));
+        QVERIFY(QFileInfo(binary.chopped(4) + QStringLiteral(".dbg")).size() > 0);
         QVERIFY(!F->isVisible());
         QCOMPARE(sim->StatusPanels[1]->text(), QStringLiteral("Cards/hello.kmc"));
         QVERIFY(QFile::exists(QStringLiteral("Cards/hello.kmc")));

@@ -5,6 +5,7 @@
 #include "Settings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +45,7 @@ private slots:
     void consoleLines_data();
     void consoleLines();
     void dialogConsoleLinesWrites();
+    void debugInfoCheckBox();
 };
 
 void TestSettings::readsValueOrDefault_data() {
@@ -194,16 +196,16 @@ void TestSettings::dialogLayout() {
     {
         TPrefsForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("Preferences"));
-        QCOMPARE(form.minimumSize(), QSize(434, 131));
-        QCOMPARE(form.maximumSize(), QSize(434, 131));
+        QCOMPARE(form.minimumSize(), QSize(434, 163));
+        QCOMPARE(form.maximumSize(), QSize(434, 163));
         QCOMPARE(form.Label1->text(), QStringLiteral("CC65 Directory:"));
         QVERIFY(form.Label1->font().bold());
         QVERIFY(form.Label1->geometry().right() < form.CC65Directory->geometry().left());
         QVERIFY(form.CC65Directory->geometry().right() <
                 form.CC65DirectoryButton->geometry().left());
         QCOMPARE(form.CloseBtn->text(), QStringLiteral("Close"));
-        QVERIFY(QRect(0, 0, 434, 131).contains(form.CloseBtn->geometry()));
-        QVERIFY(QRect(0, 0, 434, 131).contains(form.CC65DirectoryButton->geometry()));
+        QVERIFY(QRect(0, 0, 434, 163).contains(form.CloseBtn->geometry()));
+        QVERIFY(QRect(0, 0, 434, 163).contains(form.CC65DirectoryButton->geometry()));
         // No settings file: the default, and no file made by showing it.
         QCOMPARE(form.CC65Directory->text(), QStringLiteral("/usr/bin/"));
         form.show();
@@ -339,6 +341,31 @@ void TestSettings::dialogConsoleLinesWrites() {
     QCOMPARE(GetConsoleLines(), 500);
     // The other preference is kept.
     QCOMPARE(GetCC65Directory(), QStringLiteral("/opt/cc65/bin/"));
+    QVERIFY(FErrors.isEmpty());
+}
+
+// On without a settings file; a click writes it at once, the other
+// preferences stay, and the next dialog shows it.
+void TestSettings::debugInfoCheckBox() {
+    TCurrentDirFixture dir;
+    QVERIFY(dir.IsValid());
+    QVERIFY(GetDebugInfo());
+    {
+        TPrefsForm form;
+        QVERIFY(form.DebugInfo->isChecked());
+        QVERIFY(!QFile::exists(SettingsFilePath()));
+        QVERIFY(SetCC65Directory(QStringLiteral("/opt/cc65/bin/")));
+        form.show();
+        QTest::mouseClick(form.DebugInfo, Qt::LeftButton, {},
+                          QPoint(8, form.DebugInfo->height() / 2));
+        QVERIFY(!form.DebugInfo->isChecked());
+        QVERIFY(!GetDebugInfo());
+        QCOMPARE(GetCC65Directory(), QStringLiteral("/opt/cc65/bin/"));
+    }
+    TPrefsForm again;
+    QVERIFY(!again.DebugInfo->isChecked());
+    again.DebugInfo->click();
+    QVERIFY(GetDebugInfo());
     QVERIFY(FErrors.isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,12 +22,14 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -90,7 +93,8 @@ QString AtOneMHz(int64_t Cycles) {
 
 TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     : QMainWindow(parent), FMachine(Machine), FGameDevices(Machine),
-      FDebugger(std::make_unique<TDebugger>(Machine.Clock())) {
+      FDebugger(std::make_unique<TDebugger>(Machine.Clock())),
+      FSource(std::make_unique<TSourceDebug>(*FDebugger)) {
     setWindowTitle(QStringLiteral("Debugger"));
     setObjectName(QStringLiteral("DebuggerForm"));
     resize(1100, 720);
@@ -135,7 +139,23 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     TraceList->setFont(FixedFont());
     TraceList->setToolTip(QStringLiteral("The history: address, bytes, instruction, the registers "
                                          "before it, the cycle count before it and its cycles"));
+    Code->SetNotes([this](uint16_t a) { return FSource->Annotation(a); });
     auto *codeSplit = new QSplitter(Qt::Vertical, left);
+    SourcePane = new QWidget(codeSplit);
+    auto *sourceLayout = new QVBoxLayout(SourcePane);
+    sourceLayout->setContentsMargins(0, 0, 0, 0);
+    SourceFileLabel = new QLabel(SourcePane);
+    SourceFileLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
+    SourceList = new QListWidget(SourcePane);
+    SourceList->setObjectName(QStringLiteral("SourceList"));
+    SourceList->setFont(FixedFont());
+    SourceList->setUniformItemSizes(true);
+    SourceList->setToolTip(QStringLiteral("The source of the current line; check a line to stop "
+                                          "there"));
+    sourceLayout->addWidget(SourceFileLabel);
+    sourceLayout->addWidget(SourceList, 1);
+    codeSplit->addWidget(SourcePane);
+    SourcePane->hide();
     auto *codePane = new QWidget(codeSplit);
     auto *codeLayout = new QVBoxLayout(codePane);
     codeLayout->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +165,7 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     codeLayout->addWidget(NotRewoundLabel);
     codeSplit->addWidget(codePane);
     codeSplit->addWidget(TraceList);
-    codeSplit->setSizes({460, 200});
+    codeSplit->setSizes({300, 360, 160});
     leftLayout->addWidget(codeSplit, 1);
 
     // Right: registers, counters; stack, memory and breakpoints in tabs.
@@ -160,6 +180,14 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     Tabs->addTab(BuildMemory(), QStringLiteral("&Memory"));
     Breakpoints = new TBreakpointsPanel(*FDebugger, Tabs);
     Tabs->addTab(Breakpoints, QStringLiteral("&Breakpoints"));
+    VariablesTree = new QTreeWidget(Tabs);
+    VariablesTree->setObjectName(QStringLiteral("VariablesTree"));
+    VariablesTree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value"),
+                                    QStringLiteral("Type"), QStringLiteral("Where")});
+    VariablesTree->setFont(FixedFont());
+    VariablesTree->setColumnWidth(0, 120);
+    VariablesTree->setColumnWidth(1, 180);
+    Tabs->addTab(VariablesTree, QStringLiteral("&Variables"));
     rightLayout->addWidget(Tabs, 1);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
@@ -173,6 +201,11 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
             [this](uint16_t a) { FDebugger->ToggleBreakpoint(a); });
     connect(FDebugger.get(), &TDebugger::Stopped, this, &TDebuggerForm::DebuggerStopped);
     connect(FDebugger.get(), &TDebugger::BreakpointsChanged, Code, &TDisassemblyView::Reload);
+    connect(FDebugger.get(), &TDebugger::BreakpointsChanged, this, [this] {
+        if (isVisible()) RefreshSource();
+    });
+    connect(FSource.get(), &TSourceDebug::Loaded, this, &TDebuggerForm::DebugInfoLoaded);
+    connect(SourceList, &QListWidget::itemChanged, this, &TDebuggerForm::SourceLineChanged);
     TMachineClock &clock = Machine.Clock();
     connect(&clock, &TMachineClock::Refresh, this, [this] {
         if (isVisible()) Refresh();
@@ -182,8 +215,9 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
 }
 
 TDebuggerForm::~TDebuggerForm() {
-    // The views read the debugger: they go first.
+    // The views read the debugger: they go first, then the source level.
     delete takeCentralWidget();
+    FSource.reset();
 }
 
 void TDebuggerForm::BuildActions() {
@@ -215,6 +249,11 @@ void TDebuggerForm::BuildActions() {
     RunToCursorAction =
         action(QStringLiteral("&Run to Cursor"), {QKeySequence(Qt::CTRL | Qt::Key_F10)},
                [this] { FDebugger->RunToCursor(Code->CursorAddress()); });
+    StepLineOverAction = action(QStringLiteral("&Next Line"), {QKeySequence(Qt::ALT | Qt::Key_F10)},
+                                [this] { FSource->StepLineOver(); });
+    StepLineIntoAction =
+        action(QStringLiteral("Step into &Line"), {QKeySequence(Qt::ALT | Qt::Key_F11)},
+               [this] { FSource->StepLineInto(); });
     bar->addSeparator();
     StepBackAction =
         action(QStringLiteral("Step &Back"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11)},
@@ -332,6 +371,10 @@ void TDebuggerForm::Refresh() {
         where = (stop.Core == csGame ? QStringLiteral("Game core: ")
                                      : QStringLiteral("Scenario core: ")) +
                 where;
+    if (FSource->IsLoaded() && !running) {
+        const QString line = FSource->Info().Where(r.PC);
+        if (!line.isEmpty()) where += QStringLiteral(" \u2014 ") + line;
+    }
     StopLabel->setText(running ? QStringLiteral("Running") : where);
     ExplanationLabel->setText(running ? QString() : FDebugger->Explanation());
     const QString notRewound = FDebugger->NotRewound();
@@ -340,6 +383,99 @@ void TDebuggerForm::Refresh() {
     Breakpoints->RefreshHits();
     RefreshCounters();
     RefreshActions();
+    RefreshSource();
+    RefreshVariables();
+}
+
+// Source level ----------------------------------------------------------------
+
+void TDebuggerForm::LoadDebugInfoFor(const QString &BinPath) {
+    FSource->LoadFor(BinPath);
+}
+
+void TDebuggerForm::DebugInfoLoaded() {
+    Code->SetLabels(FSource->Labels());
+    FSourceFile = -1;
+    SourcePane->setVisible(FSource->IsLoaded());
+    if (isVisible()) Refresh();
+}
+
+// The current line's file, its line highlighted; with no line at the PC the
+// file shown stays (at first the program's first C file).
+void TDebuggerForm::RefreshSource() {
+    if (!FSource->IsLoaded()) return;
+    const TDebugInfo &info = FSource->Info();
+    const TSourceLine current = FDebugger->Running() ? TSourceLine() : FSource->CurrentLine();
+    int file = current.IsValid() ? current.File : FSourceFile;
+    // At first: the program's C file, else its own assembly source.
+    for (const TDbgFile &f : info.Files())
+        if (file < 0 && f.Name.endsWith(QLatin1String(".c"))) file = f.Id;
+    for (const TDbgFile &f : info.Files())
+        if (file < 0 && f.Name.endsWith(QLatin1String(".s")) && QFileInfo(f.Name).isRelative() &&
+            !f.Name.startsWith(QLatin1String("build/")))
+            file = f.Id;
+    if (file < 0) return;
+    const QStringList &lines = FSource->SourceLines(file);
+    const QSignalBlocker block(SourceList);
+    if (file != FSourceFile || SourceList->count() != lines.size()) {
+        SourceList->clear();
+        for (int i = 0; i < lines.size(); ++i) {
+            auto *item = new QListWidgetItem(QStringLiteral("%1  %2").arg(i + 1, 4).arg(lines[i]),
+                                             SourceList);
+            item->setData(Qt::UserRole, i + 1);
+            if (!info.AddressesOf(file, i + 1).isEmpty())
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            else
+                item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        }
+        FSourceFile = file;
+        SourceFileLabel->setText(info.SourcePath(file));
+    }
+    for (int i = 0; i < SourceList->count(); ++i) {
+        QListWidgetItem *item = SourceList->item(i);
+        if (item->flags() & Qt::ItemIsUserCheckable)
+            item->setCheckState(FSource->HasLineBreakpoint(file, i + 1) ? Qt::Checked
+                                                                        : Qt::Unchecked);
+        const bool here = current.IsValid() && current.Line == i + 1;
+        item->setBackground(here ? QBrush(QColor(255, 236, 140)) : QBrush());
+        QFont font = item->font();
+        font.setBold(here);
+        item->setFont(font);
+        if (here) SourceList->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    }
+}
+
+void TDebuggerForm::SourceLineChanged(QListWidgetItem *Item) {
+    if (FSourceFile < 0 || !(Item->flags() & Qt::ItemIsUserCheckable)) return;
+    const int line = Item->data(Qt::UserRole).toInt();
+    if ((Item->checkState() == Qt::Checked) != FSource->HasLineBreakpoint(FSourceFile, line))
+        FSource->ToggleLineBreakpoint(FSourceFile, line);
+    Code->Reload();
+}
+
+void TDebuggerForm::RefreshVariables() {
+    VariablesTree->clear();
+    if (!FSource->IsLoaded() || FDebugger->Running()) return;
+    const auto add = [](QTreeWidgetItem *Item, const TVariableRow &Row) {
+        Item->setText(0, Row.Name);
+        Item->setText(1, Row.Value);
+        Item->setText(2, Row.Type);
+        Item->setText(3, Row.Where);
+    };
+    QTreeWidgetItem *globals = nullptr;
+    QTreeWidgetItem *locals = nullptr;
+    for (const TVariableRow &row : FSource->Variables()) {
+        QTreeWidgetItem *&group = row.Local ? locals : globals;
+        if (!group) {
+            group = new QTreeWidgetItem(VariablesTree);
+            group->setText(0, row.Local ? QStringLiteral("Locals") : QStringLiteral("Globals"));
+            group->setExpanded(true);
+        }
+        auto *item = new QTreeWidgetItem(group);
+        add(item, row);
+        for (const TVariableRow &element : row.Elements)
+            add(new QTreeWidgetItem(item), element);
+    }
 }
 
 void TDebuggerForm::RefreshRegisters() {
@@ -415,6 +551,8 @@ void TDebuggerForm::RefreshActions() {
     PauseAction->setEnabled(running);
     RunToCursorAction->setEnabled(!running);
     StepBackAction->setEnabled(FDebugger->CanStepBack());
+    StepLineOverAction->setEnabled(!running && FSource->IsLoaded());
+    StepLineIntoAction->setEnabled(!running && FSource->IsLoaded());
     RunBackAction->setEnabled(FDebugger->CanStepBack());
 }
 

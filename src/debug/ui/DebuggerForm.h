@@ -5,13 +5,18 @@
 // the counters and the stopwatch, and the commands with their keys:
 //   Continue F5, Pause F6 (or Pause), Step Into F11, Step Over F10,
 //   Step Out Shift+F11, Run to Cursor Ctrl+F10, Step Back Ctrl+Shift+F11,
-//   Run Back Ctrl+Shift+F5, Toggle Breakpoint F9 (on the cursor's line).
+//   Run Back Ctrl+Shift+F5, Toggle Breakpoint F9 (on the cursor's line),
+//   Next Line Alt+F10 and Step into Line Alt+F11 (by source line).
+// With the program's debug information (LoadDebugInfoFor), the disassembly
+// names labels and shows source lines, the "Source" view shows the current
+// file with breakpoints by line, and "Variables" the C variables.
 // The history is recorded while the window is open and "Record history" is
 // checked. A breakpoint or watchpoint that stops a core brings the window up.
 #pragma once
 
 #include "Debugger.h"
 #include "MachineDebugDevices.h"
+#include "SourceDebug.h"
 
 #include <QMainWindow>
 
@@ -27,6 +32,8 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTreeWidget;
+class QListWidgetItem;
 class TBreakpointsPanel;
 class TDisassemblyView;
 class TGameMachine;
@@ -41,6 +48,10 @@ public:
     ~TDebuggerForm() override;
 
     TDebugger &Debugger() { return *FDebugger; }
+    TSourceDebug &Source() { return *FSource; }
+    // Uses the debug information beside a program that is about to run
+    // (NAME.dbg for NAME.bin), or none when there is none.
+    void LoadDebugInfoFor(const QString &BinPath);
 
     // Shows the machine as it is now (also done after every stop and, while
     // the machine runs, as often as the clock refreshes).
@@ -48,7 +59,8 @@ public:
 
     // Controls, for the tests and the screenshots.
     QAction *ContinueAction, *PauseAction, *StepIntoAction, *StepOverAction, *StepOutAction,
-        *RunToCursorAction, *StepBackAction, *RunBackAction, *ToggleBreakAction, *HistoryAction;
+        *RunToCursorAction, *StepBackAction, *RunBackAction, *ToggleBreakAction, *HistoryAction,
+        *StepLineOverAction, *StepLineIntoAction;
     QComboBox *CoreBox;
     QLineEdit *GoToEdit;
     TDisassemblyView *Code;
@@ -65,6 +77,10 @@ public:
     THexView *MemoryView;
     TBreakpointsPanel *Breakpoints;
     QListView *TraceList;
+    QWidget *SourcePane;
+    QLabel *SourceFileLabel;
+    QListWidget *SourceList; // a line with code is checkable: checked, it has a breakpoint
+    QTreeWidget *VariablesTree;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -79,6 +95,10 @@ private:
     void RefreshMemory();
     void RefreshCounters();
     void RefreshActions();
+    void RefreshSource();
+    void RefreshVariables();
+    void SourceLineChanged(QListWidgetItem *Item);
+    void DebugInfoLoaded();
     void RegistersEdited();
     void ScheduleRefresh();
     void DebuggerStopped(const TStopInfo &Info);
@@ -90,6 +110,8 @@ private:
     TGameDebugDevices FGameDevices;
     TScenarioDebugDevices FScenarioDevices;
     std::unique_ptr<TDebugger> FDebugger;
+    std::unique_ptr<TSourceDebug> FSource;
+    int FSourceFile = -1; // the file the Source view shows
     TTraceModel *FTrace;
     bool FLoading = false;
     bool FRefreshPending = false;

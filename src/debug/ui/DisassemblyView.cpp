@@ -45,8 +45,33 @@ int TDisassemblyView::VisibleLines() const {
 }
 
 void TDisassemblyView::Layout() {
-    FLines = FRead ? CodeLinesFrom(FRead, FTop, VisibleLines()) : std::vector<TDisassembly>();
+    FLines =
+        FRead ? CodeLinesFrom(FRead, FTop, VisibleLines(), FLabels) : std::vector<TDisassembly>();
     viewport()->update();
+}
+
+void TDisassemblyView::SetLabels(TLabelLookup Labels) {
+    FLabels = std::move(Labels);
+    Layout();
+}
+
+void TDisassemblyView::SetNotes(TNoteLookup Notes) {
+    FNotes = std::move(Notes);
+    Layout();
+}
+
+QString TDisassemblyView::LineText(int Line) const {
+    if (Line < 0 || Line >= int(FLines.size())) return {};
+    const TDisassembly &d = FLines[size_t(Line)];
+    QString text = QStringLiteral("%1  %2 %3")
+                       .arg(HexWord(d.Address).mid(1), d.BytesText().leftJustified(8), d.Text());
+    QString note;
+    const QString label = FLabels ? FLabels(d.Address) : QString();
+    if (!label.isEmpty()) note = label + u':';
+    const QString source = FNotes ? FNotes(d.Address) : QString();
+    if (!source.isEmpty()) note += (note.isEmpty() ? QString() : QStringLiteral("  ")) + source;
+    if (!note.isEmpty()) text = text.leftJustified(34) + QStringLiteral("; ") + note;
+    return text;
 }
 
 void TDisassemblyView::Reload() {
@@ -68,8 +93,8 @@ void TDisassemblyView::ShowPC(uint16_t PC) {
     // Fully visible lines: the last one may be cut off.
     const int full = std::max(1, viewport()->height() / FLineHeight);
     const auto end = FLines.begin() + std::min<ptrdiff_t>(full, ptrdiff_t(FLines.size()));
-    const bool inSight = std::any_of(FLines.begin(), end,
-                                     [PC](const TDisassembly &d) { return d.Address == PC; });
+    const bool inSight =
+        std::any_of(FLines.begin(), end, [PC](const TDisassembly &d) { return d.Address == PC; });
     if (!inSight) SetTop(InstructionsBefore(FRead, PC, std::min(LinesAbovePC, full / 3)));
 }
 
@@ -135,17 +160,24 @@ void TDisassemblyView::paintEvent(QPaintEvent *) {
             const qreal x = FMargin - 3;
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(230, 160, 0));
-            p.drawPolygon(QPolygonF({{x - 7, y - 4}, {x - 3, y - 4}, {x - 3, y - 7}, {x, y},
-                                      {x - 3, y + 7}, {x - 3, y + 4}, {x - 7, y + 4}}));
+            p.drawPolygon(QPolygonF({{x - 7, y - 4},
+                                     {x - 3, y - 4},
+                                     {x - 3, y - 7},
+                                     {x, y},
+                                     {x - 3, y + 7},
+                                     {x - 3, y + 4},
+                                     {x - 7, y + 4}}));
         }
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(d.Info && !d.Info->Documented() ? QColor(150, 70, 0)
-                                                 : pal.color(QPalette::Text));
-        const QString text = QStringLiteral("%1  %2 %3")
-                                 .arg(HexWord(d.Address).mid(1), d.BytesText().leftJustified(8),
-                                      d.Text());
-        p.drawText(FMargin + FCharWidth / 2, i * FLineHeight + (FLineHeight + fm.ascent() - fm.descent()) / 2,
-                   text);
+        p.setPen(d.Info && !d.Info->Documented() ? QColor(150, 70, 0) : pal.color(QPalette::Text));
+        const QString text = LineText(i);
+        const int baseline = i * FLineHeight + (FLineHeight + fm.ascent() - fm.descent()) / 2;
+        const qsizetype note = text.indexOf(QStringLiteral("; "));
+        p.drawText(FMargin + FCharWidth / 2, baseline, text.left(note < 0 ? text.size() : note));
+        if (note >= 0) { // label and source line, in the colour of comments
+            p.setPen(QColor(0, 110, 40));
+            p.drawText(FMargin + FCharWidth / 2 + int(note) * FCharWidth, baseline, text.mid(note));
+        }
     }
 }
 

@@ -24,6 +24,13 @@ public:
 
     void SetMemory(TMemoryReader Read) { FRead = std::move(Read); }
     void SetBreakLookup(TBreakLookup Lookup) { FBreaks = std::move(Lookup); }
+    // Names for operands and for the addresses of lines, and a note beside
+    // an instruction (its source line); either may be empty.
+    using TNoteLookup = std::function<QString(uint16_t Address)>;
+    void SetLabels(TLabelLookup Labels);
+    void SetNotes(TNoteLookup Notes);
+    // What line Line shows: address, bytes, instruction, then its label and note.
+    QString LineText(int Line) const;
 
     // Marks PC; when its line is not in sight, scrolls so that it is, a few
     // lines below the top.
@@ -66,6 +73,8 @@ private:
 
     TMemoryReader FRead;
     TBreakLookup FBreaks;
+    TLabelLookup FLabels;
+    TNoteLookup FNotes;
     std::vector<TDisassembly> FLines;
     uint16_t FTop = 0;
     uint16_t FPC = 0;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QListWidget>
 #include <QResizeEvent>
 
@@ -72,8 +73,9 @@ bool TCompileForm::RunBuild(const QString &Name) {
         ~TBuildingFlag() { Flag = false; }
     } building{FBuilding};
 
-    const QList<TToolInvocation> runs =
-        PlanBuild(Name, Mode, GenerateMap, GenerateList, GetCC65Directory(), QDir::currentPath());
+    const bool debugInfo = GetDebugInfo();
+    const QList<TToolInvocation> runs = PlanBuild(
+        Name, Mode, GenerateMap, GenerateList, GetCC65Directory(), QDir::currentPath(), debugInfo);
     Success = false;
     Messages->clear();
     const TSourceKind kind = SourceKindOf(Name);
@@ -87,6 +89,10 @@ bool TCompileForm::RunBuild(const QString &Name) {
                               .arg(work.filePath(QLatin1String(BuildFolder))));
         return false;
     }
+    // Debug information of an earlier build would not fit the new program.
+    if (!debugInfo)
+        for (const char *extension : {".dbg", ".lbl"})
+            QFile::remove(work.filePath(Name.chopped(2) + QLatin1String(extension)));
 
     for (const TToolInvocation &run : runs) {
         QProcess &process = ProcessFor(run.Tool);

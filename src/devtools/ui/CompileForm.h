@@ -33,7 +33,8 @@ public:
 
     // Makes Folder the working folder of the three tools.
     void SetWorkDir(const QString &Folder);
-    // Builds Name (a file in the working folder) into a ".bin" file; the
+    // Builds Name (a file in the working folder) into a ".bin" file (and a
+    // ".dbg" file unless the debug information preference is off); the
     // intermediate files go to the BuildFolder there, made when missing.
     // Returns Success. Refused (false, nothing changes) while a build is running.
     bool Build(const QString &Name);

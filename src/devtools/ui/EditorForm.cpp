@@ -255,6 +255,18 @@ void TEditorForm::SetUpEditor() {
     CodeEditor->setMarkerBackgroundColor(QColor(255, 255, 0), ChangedMarker);
     CodeEditor->markerDefine(QsciScintilla::FullRectangle, SavedMarker);
     CodeEditor->setMarkerBackgroundColor(QColor(0, 128, 0), SavedMarker);
+    CodeEditor->markerDefine(QsciScintilla::Circle, BreakpointMarker);
+    CodeEditor->setMarkerBackgroundColor(QColor(220, 30, 30), BreakpointMarker);
+    CodeEditor->setMarkerForegroundColor(QColor(140, 0, 0), BreakpointMarker);
+    CodeEditor->markerDefine(QsciScintilla::Background, StoppedMarker);
+    CodeEditor->setMarkerBackgroundColor(QColor(255, 236, 140), StoppedMarker);
+    CodeEditor->setMarginSensitivity(0, true);
+    CodeEditor->setMarginSensitivity(1, true);
+    connect(CodeEditor, &QsciScintilla::marginClicked, this,
+            [this](int, int Line, Qt::KeyboardModifiers) {
+                ToggleBreakpointLine(Line + 1);
+                emit BreakpointsToggled();
+            });
     UpdateLineNumberWidth();
     connect(CodeEditor, &QsciScintilla::linesChanged, this, &TEditorForm::UpdateLineNumberWidth);
     connect(CodeEditor, &QsciScintillaBase::SCN_MODIFIED, this,
@@ -404,6 +416,8 @@ void TEditorForm::ShowTemplate(const QByteArray &Text, const QString &Suffix, co
     CodeEditor->setModified(false);
     CodeEditor->markerDeleteAll(ChangedMarker);
     CodeEditor->markerDeleteAll(SavedMarker);
+    CodeEditor->markerDeleteAll(BreakpointMarker);
+    CodeEditor->markerDeleteAll(StoppedMarker);
     CodeEditor->setEnabled(true);
     // Compile and Test ask for a name first (see Compile).
     EnableFileCommands(true);
@@ -476,6 +490,8 @@ void TEditorForm::OpenFile(const QString &Path) {
         return;
     }
     CodeEditor->setText(QString::fromUtf8(data));
+    CodeEditor->markerDeleteAll(BreakpointMarker); // another file's
+    CodeEditor->markerDeleteAll(StoppedMarker);
     FFileName = Path;
     CodeEditor->setEnabled(true);
     CodeEditor->setModified(false);
@@ -581,6 +597,37 @@ void TEditorForm::AboutMenuClick() {
 }
 
 // Gutter -------------------------------------------------------------------------
+
+QList<int> TEditorForm::BreakpointLines() const {
+    QList<int> lines;
+    for (int line = CodeEditor->markerFindNext(0, 1u << BreakpointMarker); line >= 0;
+         line = CodeEditor->markerFindNext(line + 1, 1u << BreakpointMarker))
+        lines.append(line + 1);
+    return lines;
+}
+
+void TEditorForm::SetBreakpointLines(const QList<int> &Lines) {
+    CodeEditor->markerDeleteAll(BreakpointMarker);
+    for (int line : Lines)
+        if (line >= 1 && line <= CodeEditor->lines())
+            CodeEditor->markerAdd(line - 1, BreakpointMarker);
+}
+
+void TEditorForm::ToggleBreakpointLine(int Line) {
+    if (Line < 1 || Line > CodeEditor->lines()) return;
+    if (CodeEditor->markersAtLine(Line - 1) & (1u << BreakpointMarker))
+        CodeEditor->markerDelete(Line - 1, BreakpointMarker);
+    else
+        CodeEditor->markerAdd(Line - 1, BreakpointMarker);
+}
+
+void TEditorForm::ShowStoppedLine(const QString &Path, int Line) {
+    CodeEditor->markerDeleteAll(StoppedMarker);
+    if (FFileName.isEmpty() || Path.isEmpty() || Line < 1) return;
+    if (QFileInfo(Path).absoluteFilePath() != QFileInfo(FFileName).absoluteFilePath()) return;
+    CodeEditor->markerAdd(Line - 1, StoppedMarker);
+    CodeEditor->ensureLineVisible(Line - 1);
+}
 
 // Marks the lines an edit touched as changed and not saved. Whole lines
 // inserted before a line leave that line unchanged.

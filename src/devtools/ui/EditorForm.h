@@ -134,7 +134,24 @@ public:
     // Change bar markers of CodeEditor.
     static constexpr int ChangedMarker = 20; // modified, not saved: yellow
     static constexpr int SavedMarker = 21;   // modified and saved: green
+    // Breakpoints in the first margin (a click there or on a line number
+    // toggles one; they move with their lines as the text is edited), and
+    // the line where the program built from this file is stopped.
+    static constexpr int BreakpointMarker = 22;
+    static constexpr int StoppedMarker = 23;
 
+    // Lines count from 1.
+    QList<int> BreakpointLines() const;
+    void SetBreakpointLines(const QList<int> &Lines); // tells no one
+    void ToggleBreakpointLine(int Line);
+    // Marks Line when Path is the open file; anything else takes the mark away.
+    void ShowStoppedLine(const QString &Path, int Line);
+
+signals:
+    // The user set or removed a breakpoint in the margin.
+    void BreakpointsToggled();
+
+public:
 protected:
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;

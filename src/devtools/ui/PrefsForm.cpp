@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "Settings.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,10 +15,11 @@ TPrefsForm::TPrefsForm(QWidget *parent)
     : QDialog(parent), Label1(new QLabel(QStringLiteral("CC65 Directory:"), this)),
       CC65Directory(new QLineEdit(this)), CC65DirectoryButton(new QToolButton(this)),
       Label2(new QLabel(QStringLiteral("Console Lines:"), this)), ConsoleLines(new QSpinBox(this)),
+      DebugInfo(new QCheckBox(QStringLiteral("Write debug information for the debugger"), this)),
       CloseBtn(new QPushButton(QStringLiteral("Close"), this)) {
     setObjectName(QStringLiteral("PrefsForm"));
     setWindowTitle(QStringLiteral("Preferences"));
-    setFixedSize(434, 131);
+    setFixedSize(434, 163);
 
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
@@ -47,8 +49,15 @@ TPrefsForm::TPrefsForm(QWidget *parent)
     ConsoleLines->setToolTip(QStringLiteral("How many lines the console keeps; older lines "
                                             "leave from the top, and save states keep no more."));
 
+    DebugInfo->setObjectName(QStringLiteral("DebugInfo"));
+    DebugInfo->setGeometry(124, 87, 302, 25);
+    DebugInfo->setChecked(GetDebugInfo());
+    DebugInfo->setToolTip(QStringLiteral("Builds also write NAME.dbg beside NAME.bin (source "
+                                         "lines, labels and C variables); the program is the "
+                                         "same either way."));
+
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    CloseBtn->setGeometry(346, 94, 80, 29);
+    CloseBtn->setGeometry(346, 126, 80, 29);
     CloseBtn->setDefault(true);
 
     // Only an edit is written: leaving the field untouched creates no settings file.
@@ -59,6 +68,13 @@ TPrefsForm::TPrefsForm(QWidget *parent)
             &TPrefsForm::CC65DirectoryButtonClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TPrefsForm::CloseBtnClick);
     connect(ConsoleLines, &QSpinBox::editingFinished, this, &TPrefsForm::ConsoleLinesEditingDone);
+    connect(DebugInfo, &QCheckBox::clicked, this, &TPrefsForm::DebugInfoClick);
+}
+
+void TPrefsForm::DebugInfoClick(bool On) {
+    if (!SetDebugInfo(On))
+        ShowErrorBox(
+            QStringLiteral("Cannot write the settings file \"%1\".").arg(SettingsFilePath()));
 }
 
 void TPrefsForm::CC65DirectoryEditingDone() {

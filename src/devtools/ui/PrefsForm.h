@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,12 +22,14 @@ public:
     QToolButton *CC65DirectoryButton; // browses for a folder
     QLabel *Label2;
     QSpinBox *ConsoleLines; // lines the console keeps
+    QCheckBox *DebugInfo;   // builds write N.dbg for source-level debugging
     QPushButton *CloseBtn;
 
     // Brings the field's folder into form and writes it to the settings file.
     void CC65DirectoryEditingDone();
     void CC65DirectoryButtonClick();
     void ConsoleLinesEditingDone();
+    void DebugInfoClick(bool On);
     void CloseBtnClick();
 
     void done(int Result) override;

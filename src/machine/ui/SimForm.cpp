@@ -821,6 +821,7 @@ void TSimForm::EditorRunProgram(const QString &FileName) {
     }
     MOS6502().SetVectorIRQ(Halt);
     FMachine.BootFromCard();
+    emit ProgramStarting(FileName);
     RefreshViewer();
     ShowCardName();
     PlayBtnClick();

@@ -48,6 +48,12 @@ public:
     void EditorMenuClick();
     void EditorRunProgram(const QString &FileName);
 
+signals:
+    // A game program the editor built is about to run (the debugger finds
+    // its debug information beside it).
+    void ProgramStarting(const QString &FileName);
+
+public:
     // Controls, named as in the design.
     TKonsole *Konsole;
     THexView *HexEditor;

@@ -1,0 +1,313 @@
+// The debug information reader on files the real cc65 tools write for a C
+// program (globals, locals, a static function) linked with an assembly
+// module; addresses are checked against the linker's map file. And the C
+// declarations that give the variables their types.
+#include "CDeclarations.h"
+#include "DebugBuild.h"
+#include "DebugInfo.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// "name  00203C RLA" pairs of the map's export lists, and its segments.
+QHash<QString, uint16_t> MapExports(const QString &Map) {
+    QHash<QString, uint16_t> exports;
+    static const QRegularExpression pair(QStringLiteral("(\\S+)\\s+([0-9A-F]{6}) R[LE][AZ]"));
+    for (auto it = pair.globalMatch(Map); it.hasNext();) {
+        const auto m = it.next();
+        exports.insert(m.captured(1), uint16_t(m.captured(2).toUInt(nullptr, 16)));
+    }
+    return exports;
+}
+QHash<QString, uint16_t> MapSegments(const QString &Map) {
+    QHash<QString, uint16_t> segments;
+    static const QRegularExpression row(
+        QStringLiteral("^(\\w+)\\s+([0-9A-F]{6})\\s+[0-9A-F]{6}\\s+[0-9A-F]{6}"),
+        QRegularExpression::MultilineOption);
+    for (auto it = row.globalMatch(Map); it.hasNext();) {
+        const auto m = it.next();
+        segments.insert(m.captured(1), uint16_t(m.captured(2).toUInt(nullptr, 16)));
+    }
+    return segments;
+}
+
+} // namespace
+
+class TestDebugInfo : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    TDebugBuild FBuild;
+    TDebugInfo FInfo;
+    QHash<QString, uint16_t> FExports;
+    QHash<QString, uint16_t> FSegments;
+
+    int File(const char *Name) { return FInfo.FileNamed(QString::fromLatin1(Name)); }
+
+private slots:
+    void initTestCase();
+    void symbolsAgainstMap_data();
+    void symbolsAgainstMap();
+    void sourceLines_data();
+    void sourceLines();
+    void assemblyModule();
+    void functionsAndLocals();
+    void globals();
+    void malformedFiles_data();
+    void malformedFiles();
+    void declarations_data();
+    void declarations();
+};
+
+void TestDebugInfo::initTestCase() {
+    QVERIFY(FDir.isValid());
+    FBuild =
+        BuildWithDebugInfo(FDir.path(), {QStringLiteral("counter.c"), QStringLiteral("addone.s")});
+    QVERIFY2(FBuild.Ok, qPrintable(FBuild.Log));
+    QString error;
+    QVERIFY2(FInfo.Load(FBuild.Path(".dbg"), &error), qPrintable(error));
+    QFile map(FBuild.Path(".map"));
+    QVERIFY(map.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(map.readAll());
+    FExports = MapExports(text);
+    FSegments = MapSegments(text);
+    QVERIFY(FExports.contains(QStringLiteral("_main")));
+    QVERIFY(FSegments.contains(QStringLiteral("CODE")));
+}
+
+void TestDebugInfo::symbolsAgainstMap_data() {
+    QTest::addColumn<QString>("name");     // asked for
+    QTest::addColumn<QString>("exported"); // the map's name
+    QTest::newRow("C function, C name") << "main"
+                                        << "_main";
+    QTest::newRow("C function, label") << "_main"
+                                       << "_main";
+    QTest::newRow("assembly routine") << "_asmadd"
+                                      << "_asmadd";
+    QTest::newRow("assembly routine, C name") << "asmadd"
+                                              << "_asmadd";
+    // The library has no debug information: its names come from the label file.
+    QTest::newRow("library routine") << "pushax"
+                                     << "pushax";
+}
+
+void TestDebugInfo::symbolsAgainstMap() {
+    QFETCH(QString, name);
+    QFETCH(QString, exported);
+    QVERIFY(FExports.contains(exported));
+    QCOMPARE(FInfo.SymbolAddress(name), std::optional<uint16_t>(FExports[exported]));
+    QCOMPARE(FInfo.LabelAt(FExports[exported]), exported);
+    // Segments as the map has them.
+    for (const char *segment : {"CODE", "DATA", "BSS", "ZEROPAGE", "STARTUP"}) {
+        const TDbgSegment *s = FInfo.SegmentNamed(QLatin1String(segment));
+        QVERIFY2(s, segment);
+        QCOMPARE(s->Start, FSegments.value(QLatin1String(segment)));
+    }
+    const std::optional<uint16_t> sp(FExports.value(QStringLiteral("sp")));
+    QCOMPARE(FInfo.CStackPointer(), sp);
+    QVERIFY(!FInfo.SymbolAddress(QStringLiteral("nosuchname")));
+    // Without the label file the C stack pointer is found all the same.
+    QFile dbg(FBuild.Path(".dbg"));
+    QVERIFY(dbg.open(QIODevice::ReadOnly));
+    TDebugInfo bare;
+    QVERIFY(bare.Parse(dbg.readAll()));
+    QCOMPARE(bare.CStackPointer(), sp);
+    QVERIFY(bare.LabelAt(FExports[QStringLiteral("pushax")]).isEmpty());
+}
+
+void TestDebugInfo::sourceLines_data() {
+    QTest::addColumn<int>("line"); // of counter.c
+    QTest::newRow("assignment in the static function") << 14;
+    QTest::newRow("closing brace of the static function") << 16;
+    QTest::newRow("loop body") << 24;
+    QTest::newRow("last statement") << 30;
+}
+
+// Each C line maps to code whose bytes map back to it, inside the program.
+void TestDebugInfo::sourceLines() {
+    QFETCH(int, line);
+    const int file = File("counter.c");
+    QVERIFY(file >= 0);
+    QVERIFY(FInfo.IsCFile(file));
+    QCOMPARE(FInfo.SourcePath(file), FBuild.Folder + QStringLiteral("/counter.c"));
+    const QList<uint16_t> addresses = FInfo.AddressesOf(file, line);
+    QVERIFY(!addresses.isEmpty());
+    const uint16_t code = FSegments[QStringLiteral("CODE")];
+    for (uint16_t address : addresses) {
+        QVERIFY(address >= code && address < FSegments[QStringLiteral("DATA")]);
+        QCOMPARE(FInfo.LineAt(address), (TSourceLine{file, line}));
+        QVERIFY(FInfo.IsLineStart(address));
+    }
+    // A line without code (a declaration; a return whose value is already
+    // in A/X): the next one with code.
+    QVERIFY(FInfo.AddressesOf(file, 13).isEmpty());
+    QCOMPARE(FInfo.NextLineWithCode(file, 13), 14);
+    QCOMPARE(FInfo.NextLineWithCode(file, 15), 16);
+}
+
+void TestDebugInfo::assemblyModule() {
+    const int file = File("addone.s");
+    QVERIFY(file >= 0);
+    QVERIFY(!FInfo.IsCFile(file));
+    const uint16_t entry = FExports[QStringLiteral("_asmadd")];
+    QCOMPARE(FInfo.LineAt(entry), (TSourceLine{file, 5}));                      // clc
+    QCOMPARE(FInfo.AddressesOf(file, 6), QList<uint16_t>{uint16_t(entry + 1)}); // adc #1
+    // clc, adc #1, bcc, inx: "done" six bytes on, a label of the module.
+    QCOMPARE(FInfo.SymbolAddress(QStringLiteral("done")), std::optional<uint16_t>(entry + 6));
+    QCOMPARE(FInfo.LabelAt(entry + 6), QStringLiteral("done"));
+    QCOMPARE(FInfo.LineAt(entry + 6), (TSourceLine{file, 9}));
+    QCOMPARE(FInfo.FunctionAt(entry), -1); // not a C function
+}
+
+void TestDebugInfo::functionsAndLocals() {
+    const int file = File("counter.c");
+    const uint16_t inSquare = FInfo.AddressesOf(file, 14).value(0);
+    const int square = FInfo.FunctionAt(inSquare);
+    QVERIFY(square >= 0);
+    QCOMPARE(FInfo.FunctionName(square), QStringLiteral("square"));
+    const int main = FInfo.FunctionAt(FInfo.AddressesOf(file, 24).value(0));
+    QVERIFY(main >= 0 && main != square);
+    QCOMPARE(FInfo.FunctionName(main), QStringLiteral("main"));
+    QCOMPARE(FInfo.FunctionStart(main), std::optional<uint16_t>(FExports[QStringLiteral("_main")]));
+    QCOMPARE(FInfo.FunctionAt(FSegments[QStringLiteral("STARTUP")]), -1);
+
+    const auto describe = [](const QList<TCVariable> &Variables) {
+        QStringList out;
+        for (const TCVariable &v : Variables)
+            out << QStringLiteral("%1 %2 %3%4")
+                       .arg(v.Name)
+                       .arg(int(v.Storage))
+                       .arg(v.Offset)
+                       .arg(v.Parameter ? QStringLiteral(" param") : QString());
+        return out;
+    };
+    // On the C stack: a parameter at the frame base, locals below it.
+    QCOMPARE(describe(FInfo.Locals(square)), (QStringList{"v 0 0 param", "r 0 -2"}));
+    QCOMPARE(describe(FInfo.Locals(main)), (QStringList{"i 0 -2", "c 0 -3", "buf 0 -6"}));
+}
+
+void TestDebugInfo::globals() {
+    QStringList names;
+    QHash<QString, uint16_t> at;
+    for (const TCVariable &v : FInfo.Globals()) {
+        names << v.Name;
+        at.insert(v.Name, v.Address);
+        QCOMPARE(v.Storage, csExtern);
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{"counter", "flags", "ptr", "squares", "text"}));
+    // The first initialised one opens DATA, the first cleared one BSS.
+    QCOMPARE(at[QStringLiteral("counter")], FSegments[QStringLiteral("DATA")]);
+    QCOMPARE(at[QStringLiteral("text")], FSegments[QStringLiteral("DATA")] + 2);
+    QCOMPARE(at[QStringLiteral("flags")], FSegments[QStringLiteral("BSS")]);
+}
+
+void TestDebugInfo::malformedFiles_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("no version") << QByteArray("file\tid=0,name=\"a.s\",size=1,mtime=0x0,mod=0\n");
+    QTest::newRow("other major version") << QByteArray("version\tmajor=3,minor=0\n");
+    QTest::newRow("not records") << QByteArray("version\tmajor=2,minor=0\nhello world\n");
+    QTest::newRow("open string") << QByteArray("version\tmajor=2,minor=0\nfile\tid=0,name=\"a\n");
+}
+
+void TestDebugInfo::malformedFiles() {
+    QFETCH(QByteArray, text);
+    TDebugInfo info;
+    QString error;
+    QVERIFY(!info.Parse(text, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(info.IsEmpty());
+    QVERIFY(!info.Load(FDir.filePath(QStringLiteral("missing.dbg")), &error));
+    QVERIFY(error.contains(QStringLiteral("missing.dbg")));
+}
+
+void TestDebugInfo::declarations_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("function"); // empty: a global
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type"); // empty: not found
+    QTest::addColumn<int>("size");
+    const QString program =
+        QStringLiteral("#include <stdio.h>\n"
+                       "/* int fake; */ int counter = 5, *where;\n"
+                       "static unsigned char flags[8] = {1, 2};\n"
+                       "const char *name = \"int x;\";\n"
+                       "long big;\n"
+                       "struct point { int x, y; } p;\n"
+                       "int add(int a, unsigned char *b);\n"
+                       "int sum(int values[], char n)\n"
+                       "{\n"
+                       "    register unsigned int total = 0;\n"
+                       "    char i, buf[3][2];\n"
+                       "    for (i = 0; i < n; ++i) { int inner; total += values[i]; }\n"
+                       "    return total;\n"
+                       "}\n");
+    QTest::newRow("initialised int") << program << ""
+                                     << "counter"
+                                     << "int" << 2;
+    QTest::newRow("pointer in a list") << program << ""
+                                       << "where"
+                                       << "int *" << 2;
+    QTest::newRow("static unsigned array") << program << ""
+                                           << "flags"
+                                           << "unsigned char [8]" << 8;
+    QTest::newRow("pointer to const char") << program << ""
+                                           << "name"
+                                           << "char *" << 2;
+    QTest::newRow("long") << program << ""
+                          << "big"
+                          << "long" << 4;
+    QTest::newRow("struct") << program << ""
+                            << "p"
+                            << "?" << 0;
+    QTest::newRow("commented out") << program << ""
+                                   << "fake"
+                                   << "" << 0;
+    QTest::newRow("prototype parameter") << program << "add"
+                                         << "a"
+                                         << "" << 0;
+    QTest::newRow("array parameter") << program << "sum"
+                                     << "values"
+                                     << "int *" << 2;
+    QTest::newRow("char parameter") << program << "sum"
+                                    << "n"
+                                    << "char" << 1;
+    QTest::newRow("register local") << program << "sum"
+                                    << "total"
+                                    << "unsigned int" << 2;
+    QTest::newRow("second of a list") << program << "sum"
+                                      << "buf"
+                                      << "char [6]" << 6;
+    QTest::newRow("block local") << program << "sum"
+                                 << "inner"
+                                 << "int" << 2;
+    QTest::newRow("string is not code") << program << ""
+                                        << "x"
+                                        << "" << 0;
+}
+
+void TestDebugInfo::declarations() {
+    QFETCH(QString, source);
+    QFETCH(QString, function);
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(int, size);
+    TCDeclarations declarations;
+    declarations.Parse(source);
+    const TCDeclaration *d =
+        function.isEmpty() ? declarations.Global(name) : declarations.Local(function, name);
+    if (type.isEmpty()) {
+        QVERIFY(!d);
+        return;
+    }
+    QVERIFY(d);
+    QCOMPARE(d->Type.Text(), type);
+    QCOMPARE(d->Type.Size(), size);
+}
+
+QTEST_MAIN(TestDebugInfo)
+#include "tst_debuginfo.moc"

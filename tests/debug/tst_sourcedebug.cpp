@@ -1,0 +1,232 @@
+// Source-level debugging in the Debugger window, on a C program built with
+// the installed cc65 tools: a breakpoint set on a source line stops there
+// with the line highlighted, stepping by line goes round the C loop (over
+// and into calls), the Variables panel shows the loop counter changing and
+// the globals' final values, and the disassembly names labels and lines.
+#include "CodeLines.h"
+#include "DebugBuild.h"
+#include "DebuggerForm.h"
+#include "DebuggerFormDriver.h"
+#include "DisassemblyView.h"
+#include "MachineFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace machinetest;
+
+class TestSourceDebug : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    TDebugBuild FBuild;
+    MachineFixture F;
+    std::unique_ptr<TDebuggerForm> Form;
+
+    TMachineClock &Clock() const { return F.Machine->Clock(); }
+
+    void RunUntilStopped() { ::RunUntilStopped(Clock(), 200); }
+    // The current line as the Source view shows it: its number, or 0.
+    int HighlightedLine() const {
+        int found = 0;
+        for (int i = 0; i < Form->SourceList->count(); ++i)
+            if (Form->SourceList->item(i)->font().bold()) found = i + 1;
+        return found;
+    }
+    QListWidgetItem *SourceItem(int Line) const { return Form->SourceList->item(Line - 1); }
+    int LineOf(uint16_t Address) const { return ::LineOf(*Form->Code, Address); }
+    // A variable's value in the Variables panel ("Globals" or "Locals").
+    QString Value(const QString &Group, const QString &Name) const {
+        for (int g = 0; g < Form->VariablesTree->topLevelItemCount(); ++g) {
+            QTreeWidgetItem *group = Form->VariablesTree->topLevelItem(g);
+            if (group->text(0) != Group) continue;
+            for (int i = 0; i < group->childCount(); ++i)
+                if (group->child(i)->text(0) == Name) return group->child(i)->text(1);
+        }
+        return QStringLiteral("<none>");
+    }
+    void NextLine() {
+        QTest::keyClick(Form.get(), Qt::Key_F10, Qt::AltModifier);
+        RunUntilStopped();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(FDir.isValid());
+        FBuild = BuildWithDebugInfo(FDir.path(),
+                                    {QStringLiteral("counter.c"), QStringLiteral("addone.s")});
+        QVERIFY2(FBuild.Ok, qPrintable(FBuild.Log));
+    }
+    void init() {
+        F.SetUp();
+        Clock().SetPaced(false);
+        Clock().SetSpeed(spRealtime);
+        F.Machine->LoadProgramFile(FBuild.Path(".bin"), 0x2000);
+        F.Regs().PC = 0x2000;
+        F.Cpu().SetVectorIRQ(MemoryMap::Halt); // the program ends with BRK
+        Form = std::make_unique<TDebuggerForm>(*F.Machine);
+        Form->LoadDebugInfoFor(FBuild.Path(".bin"));
+        Form->show();
+        Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        Form->Refresh();
+    }
+    void cleanup() {
+        Form.reset();
+        F.TearDown();
+    }
+
+    void lineBreakpointAndStepOverTheLoop();
+    void stepIntoAFunction();
+    void globalsAtTheEnd();
+    void breakpointsFollowANewBuild();
+    void breakpointsOfTheEditor();
+    void programWithoutDebugInformation();
+};
+
+void TestSourceDebug::lineBreakpointAndStepOverTheLoop() {
+    QVERIFY(Form->SourcePane->isVisible());
+    QVERIFY(Form->SourceFileLabel->text().endsWith(QLatin1String("/counter.c")));
+    // Lines with code can take a breakpoint; a declaration cannot.
+    QVERIFY(SourceItem(24)->flags() & Qt::ItemIsUserCheckable);
+    QVERIFY(!(SourceItem(20)->flags() & Qt::ItemIsUserCheckable)); // int i;
+    SourceItem(24)->setCheckState(Qt::Checked);                    // squares[i] = square(i);
+    QVERIFY(Form->Source().HasLineBreakpoint(
+        Form->Source().Info().FileNamed(QStringLiteral("counter.c")), 24));
+    QVERIFY(!Form->Debugger().Breakpoints().isEmpty());
+
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    RunUntilStopped();
+    QVERIFY(!Clock().Running());
+    QCOMPARE(HighlightedLine(), 24);
+    QVERIFY2(Form->StopLabel->text().contains(QStringLiteral("counter.c:24, main")),
+             qPrintable(Form->StopLabel->text()));
+    QCOMPARE(Value("Locals", "i"), QStringLiteral("0"));
+    QCOMPARE(Value("Locals", "c"), QStringLiteral("3"));
+    QCOMPARE(Value("Globals", "counter"), QStringLiteral("5"));
+    // The disassembly shows the source line at the PC, names the routine the
+    // line calls, and marks where that routine starts.
+    QVERIFY2(Form->Code->LineText(LineOf(Form->Debugger().Registers().PC))
+                 .contains(QStringLiteral("; counter.c:24  squares[i] = square(i);")),
+             qPrintable(Form->Code->LineText(LineOf(Form->Debugger().Registers().PC))));
+    const uint16_t square = *Form->Source().Info().SymbolAddress(QStringLiteral("square"));
+    const uint8_t *memory = Form->Debugger().Memory();
+    uint16_t call = 0;
+    for (const TDisassembly &d : CodeLinesFrom([memory](uint16_t a) { return memory[a]; },
+                                               Form->Debugger().Registers().PC, 40))
+        if (d.Opcode() == 0x20 && d.OperandAddress == square && !call) call = d.Address;
+    QVERIFY(call);
+    Form->Code->GoTo(call);
+    QVERIFY2(Form->Code->LineText(0).contains(QStringLiteral("JSR _square")),
+             qPrintable(Form->Code->LineText(0)));
+    Form->Code->GoTo(square);
+    QVERIFY2(Form->Code->LineText(0).endsWith(QStringLiteral("; _square:  counter.c:12  {")),
+             qPrintable(Form->Code->LineText(0)));
+
+    // Over the call, through the loop body, the increment and round again.
+    SourceItem(24)->setCheckState(Qt::Unchecked);
+    QVERIFY(Form->Debugger().Breakpoints().isEmpty());
+    QList<int> visited;
+    QStringList counters;
+    for (int n = 0; n < 8; ++n) {
+        NextLine();
+        visited << HighlightedLine();
+        counters << Value("Locals", "i");
+    }
+    QCOMPARE(visited, (QList<int>{25, 26, 23, 24, 25, 26, 23, 24}));
+    QCOMPARE(counters, (QStringList{"0", "0", "0", "1", "1", "1", "1", "2"}));
+    QCOMPARE(Value("Globals", "counter"), QStringLiteral("6")); // 5 + 0 + 1
+}
+
+void TestSourceDebug::stepIntoAFunction() {
+    const int file = Form->Source().Info().FileNamed(QStringLiteral("counter.c"));
+    QVERIFY(Form->Source().ToggleLineBreakpoint(file, 24));
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    RunUntilStopped();
+    QCOMPARE(HighlightedLine(), 24);
+    QVERIFY(Form->Source().ToggleLineBreakpoint(file, 24)); // off again
+    // Into the static function, then through it back to the caller.
+    QList<int> visited;
+    for (int n = 0; n < 4; ++n) {
+        QTest::keyClick(Form.get(), Qt::Key_F11, Qt::AltModifier);
+        RunUntilStopped();
+        visited << HighlightedLine();
+        if (visited.size() == 2) {
+            QCOMPARE(Value("Locals", "v"), QStringLiteral("0"));
+            QVERIFY(Form->StopLabel->text().contains(QStringLiteral(", square")));
+        }
+    }
+    // The function's code starts on its opening brace and ends on its closing one.
+    QCOMPARE(visited.mid(0, 3), (QList<int>{12, 14, 16}));
+    QCOMPARE(visited[3], 25); // back in main, on the line after the call's
+}
+
+void TestSourceDebug::globalsAtTheEnd() {
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    RunUntilStopped();
+    QVERIFY(!Clock().Running());
+    Form->Refresh();
+    QCOMPARE(Value("Globals", "counter"), QStringLiteral("10")); // 5 + 0 + 1 + 4
+    QCOMPARE(Value("Globals", "squares"), QStringLiteral("{0, 1, 4}"));
+    QCOMPARE(Value("Globals", "flags"), QStringLiteral("3"));
+    QCOMPARE(Value("Globals", "text"), QStringLiteral("\"abc\""));
+    const uint16_t counter = *Form->Source().Info().SymbolAddress(QStringLiteral("counter"));
+    QCOMPARE(Value("Globals", "ptr"), HexWord(counter));
+}
+
+// A rebuild moves code: a line breakpoint follows its line.
+void TestSourceDebug::breakpointsFollowANewBuild() {
+    TSourceDebug &source = Form->Source();
+    const int file = source.Info().FileNamed(QStringLiteral("counter.c"));
+    QVERIFY(source.ToggleLineBreakpoint(file, 13)); // no code: the next line with code
+    QVERIFY(source.HasLineBreakpoint(file, 14));
+    const QList<uint16_t> before = source.Info().AddressesOf(file, 14);
+    Form->LoadDebugInfoFor(FBuild.Path(".bin"));
+    QVERIFY(source.HasLineBreakpoint(source.Info().FileNamed(QStringLiteral("counter.c")), 14));
+    QCOMPARE(Form->Debugger().Breakpoints().size(), before.size());
+    QCOMPARE(Form->Debugger().Breakpoints().first().Address, before.first());
+    QVERIFY(SourceItem(14)->checkState() == Qt::Checked);
+}
+
+// The code editor's breakpoints are kept by path, also before the program's
+// information is there, and stop the program on their lines.
+void TestSourceDebug::breakpointsOfTheEditor() {
+    TSourceDebug &source = Form->Source();
+    const QString path = FBuild.Folder + QStringLiteral("/counter.c");
+    source.Clear();
+    source.SetLineBreakpoints(path, {13, 24});
+    QVERIFY(Form->Debugger().Breakpoints().isEmpty());
+    Form->LoadDebugInfoFor(FBuild.Path(".bin"));
+    QCOMPARE(source.LineBreakpoints(path), (QList<int>{13, 24}));
+    const int file = source.Info().FileNamed(path);
+    QVERIFY(source.HasLineBreakpoint(file, 14)); // 13 has no code
+    QVERIFY(source.HasLineBreakpoint(file, 24));
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    RunUntilStopped();
+    QCOMPARE(HighlightedLine(), 24); // main's loop comes before the call
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    RunUntilStopped();
+    QCOMPARE(HighlightedLine(), 14);
+    QCOMPARE(Value("Locals", "v"), QStringLiteral("0"));
+    // Another file of the same name elsewhere is not this one.
+    source.SetLineBreakpoints(FDir.filePath(QStringLiteral("elsewhere/counter.c")), {24});
+    QCOMPARE(source.LineBreakpoints(path), (QList<int>{13, 24}));
+    source.SetLineBreakpoints(path, {});
+    QVERIFY(Form->Debugger().Breakpoints().isEmpty());
+}
+
+void TestSourceDebug::programWithoutDebugInformation() {
+    Form->LoadDebugInfoFor(FDir.filePath(QStringLiteral("other.bin")));
+    QVERIFY(!Form->Source().IsLoaded());
+    QVERIFY(!Form->SourcePane->isVisible());
+    QCOMPARE(Form->VariablesTree->topLevelItemCount(), 0);
+    QVERIFY(!Form->StepLineOverAction->isEnabled());
+    QVERIFY(!Form->Code->LineText(0).contains(u';'));
+}
+
+QTEST_MAIN(TestSourceDebug)
+#include "tst_sourcedebug.moc"

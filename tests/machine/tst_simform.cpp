@@ -753,8 +753,7 @@ private slots:
         if (address >= 0) QCOMPARE(Mem()[address], uint8_t(0xEA));
         if (!card.isEmpty()) QCOMPARE(F->StatusPanels[1]->text(), card);
         QCOMPARE(RecentItems(), QStringList{path});
-        F->SetRunner(nullptr);
-        F.reset();
+        F->SetRunner(nullptr); // the runner goes first, then the window (cleanup)
     }
 
     void commandLineFileMissing() {

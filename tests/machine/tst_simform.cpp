@@ -296,8 +296,10 @@ private slots:
         F->MOS6502().SetRunning(true);
         QVERIFY(F->StopBtn->isEnabled() && !F->PlayBtn->isEnabled());
         QTRY_VERIFY(F->MOS6502().RegX() > 10);
-        F->MOS6502().SetRunning(false);
+        QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("CPU Running."));
+        F->MOS6502().SetRunning(false); // as a breakpoint stops it
         QVERIFY(F->PlayBtn->isEnabled() && !F->StopBtn->isEnabled());
+        QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("CPU Stopped."));
     }
 
     void kernelLoadBootsTheKernelCard() {

@@ -100,6 +100,10 @@ TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
 
     TMachineClock &clock = FMachine.Clock();
     connect(&clock, &TMachineClock::RunningChanged, this, &TSimForm::UpdateRunControls);
+    // Whatever stopped the core (Stop, the halt, a breakpoint), the status says so.
+    connect(&clock, &TMachineClock::RunningChanged, this, [this](bool On) {
+        if (!On && !ScenarioActive()) SetStatus(QStringLiteral("CPU Stopped."));
+    });
     connect(&clock, &TMachineClock::SpeedChanged, this, &TSimForm::ShowSpeed);
     connect(&clock, &TMachineClock::Refresh, this, &TSimForm::MOS6502Cycle);
     ShowSpeed(clock.Speed());

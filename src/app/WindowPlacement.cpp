@@ -82,6 +82,14 @@ void TWindowPlacement::Restore(QWidget *Window) {
     QScreen *screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
+    // A window shown for the first time opens in the middle of the screen
+    // rather than wherever the window manager would put it, maybe partly off.
+    if (saved.isEmpty() && Window->windowType() == Qt::Window &&
+        !Window->testAttribute(Qt::WA_Moved)) {
+        QRect middle(QPoint(), Window->size());
+        middle.moveCenter(area.center());
+        Window->move(middle.topLeft());
+    }
     const QRect frame = Window->frameGeometry();
     const QRect fitted = FitInto(frame, area);
     if (fitted == frame) return;

@@ -90,6 +90,18 @@ private slots:
         QCOMPARE(w.Window->size(), QSize(400, 300));
     }
 
+    // A window without a kept place opens in the middle of the screen.
+    void firstShowInTheMiddle() {
+        TWindowPlacement placement(Settings());
+        TSplitWindow w;
+        w.Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.Window.get()));
+        const QRect area = w.Window->screen()->availableGeometry();
+        QVERIFY(area.contains(w.Window->frameGeometry()));
+        // The frame may add a few pixels on either side.
+        QVERIFY((w.Window->geometry().center() - area.center()).manhattanLength() <= 8);
+    }
+
     // Each splitter of a window keeps its own divider.
     void splittersRestored() {
         TWindowPlacement placement(Settings());

@@ -14,7 +14,8 @@
 using namespace ScenarioMap;
 
 TScenarioRunner::TScenarioRunner(TMachineClock &Clock, IScenarioHost &Host, QObject *parent)
-    : QObject(parent), FClock(Clock), FHost(Host), FCpu(Clock.Binding(), csScenario) {
+    : QObject(parent), FClock(Clock), FClockAlive(&Clock), FHost(Host),
+      FCpu(Clock.Binding(), csScenario) {
     FCpu.SetOnWrite(
         [this](TM6502 *, uint16_t addr, uint8_t data) { return MOS6502Write(addr, data); });
     FCpu.SetOnCall([this](TM6502 *, uint16_t addr, uint8_t) { return MOS6502Call(addr); });
@@ -39,7 +40,7 @@ TScenarioRunner::TScenarioRunner(TMachineClock &Clock, IScenarioHost &Host, QObj
 
 TScenarioRunner::~TScenarioRunner() {
     if (FCpu.Running()) FCpu.SetRunning(false);
-    FClock.SetScenarioCore(nullptr);
+    if (FClockAlive) FClock.SetScenarioCore(nullptr);
     // The binding outlives the component: leave no handler pointing here.
     FCpu.SetOnWrite({});
     FCpu.SetOnCall({});

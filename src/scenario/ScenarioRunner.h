@@ -12,6 +12,7 @@
 #include "ScenarioProgress.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -106,6 +107,7 @@ private:
     uint16_t Word(uint16_t Address) const { return FCpu.ReadWord(Address); }
 
     TMachineClock &FClock;
+    QPointer<TMachineClock> FClockAlive; // the window owning the clock may go first
     IScenarioHost &FHost;
     T6502 FCpu;
     TLazMemcard FMemcard;

@@ -15,13 +15,12 @@
 // collect: it is the driving loop and everything it calls.
 #include "Debugger.h"
 #include "MachineClock.h"
+#include "ProcessUse.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -91,21 +90,14 @@ void RunMode(const std::string &GuestName, const Guest &G, const std::string &Mo
     const uint64_t instructions = bench_run(&binding, Cycles);
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const uint64_t cycles = binding.CycleCount(csGame);
-    std::printf("%-8s %-8s cycles=%llu instructions=%llu seconds=%.3f mhz=%.1f ns_per_instruction=%.1f "
-                "pc=$%04X\n",
-                GuestName.c_str(), Mode.c_str(), (unsigned long long)cycles,
-                (unsigned long long)instructions, seconds,
-                seconds > 0 ? double(cycles) / seconds / 1e6 : 0.0,
-                instructions ? seconds * 1e9 / double(instructions) : 0.0,
-                unsigned(game.RegPC()));
+    std::printf(
+        "%-8s %-8s cycles=%llu instructions=%llu seconds=%.3f mhz=%.1f ns_per_instruction=%.1f "
+        "pc=$%04X\n",
+        GuestName.c_str(), Mode.c_str(), (unsigned long long)cycles,
+        (unsigned long long)instructions, seconds,
+        seconds > 0 ? double(cycles) / seconds / 1e6 : 0.0,
+        instructions ? seconds * 1e9 / double(instructions) : 0.0, unsigned(game.RegPC()));
     std::fflush(stdout);
-}
-
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // The clock's real time with the history on.
@@ -120,7 +112,7 @@ void RunRealtime(const std::string &GuestName, const Guest &G, int Ms) {
     game.Registers()->PC = G.Start;
     clock.SetSpeed(spRealtime);
     QElapsedTimer wall;
-    const double cpu = CpuSeconds();
+    const double cpu = ProcessCpuSeconds();
     wall.start();
     clock.SetRunning(true);
     QTimer::singleShot(Ms, [&] {
@@ -129,7 +121,7 @@ void RunRealtime(const std::string &GuestName, const Guest &G, int Ms) {
     });
     QCoreApplication::exec();
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
-    const double used = CpuSeconds() - cpu;
+    const double used = ProcessCpuSeconds() - cpu;
     const double mhz = double(binding.CycleCount(csGame)) / seconds / 1e6;
     std::printf("%-8s realtime+history wall=%.3f s cycles=%llu emulated=%.4f MHz (%+.2f %% from "
                 "1 MHz) cpu=%.1f %% history=%d steps\n",

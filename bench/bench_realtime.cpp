@@ -8,6 +8,7 @@
 //
 //   bench_realtime [SECONDS [pace|echo|gap]]     (default 10 s, all three)
 #include "Konsole.h"
+#include "ProcessUse.h"
 #include "SCRunnerForm.h"
 #include "SimForm.h"
 
@@ -21,21 +22,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 namespace {
-
-double ProcessCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 // Waits as the application's own event loop does, without spinning.
 void Wait(int Ms) {

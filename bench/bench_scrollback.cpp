@@ -10,13 +10,12 @@
 #include "GameMachine.h"
 #include "Konsole.h"
 #include "M6502.h"
+#include "ProcessUse.h"
 #include "TerminalHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,12 +23,6 @@
 #include <vector>
 
 namespace {
-
-long PeakMegabytes() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
 
 // Counts in a 16-bit word at $10 and prints it in decimal, hex and a CR:
 // INC $10; BNE +2; INC $11; LDA $11; STA $FFD2; LDA $10; STA $FFD2;

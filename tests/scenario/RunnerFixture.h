@@ -159,6 +159,7 @@ public:
     int Updates = 0;
     int Frames = 0; // frames run by RunWhile
     bool Runaway = false;
+    ScratchWorkDir Work;
 
     void SetUp() {
         Updates = Frames = 0;
@@ -179,6 +180,18 @@ public:
             QCOMPARE(Sender, Runner.get());
             ++Updates;
         };
+    }
+    // A test of its own: a scratch working folder and a new machine; on
+    // leaving, whether the scenario ran away.
+    void Enter() {
+        Work.Enter();
+        SetUp();
+    }
+    bool Leave() {
+        const bool ranAway = Runaway;
+        TearDown();
+        Work.Leave();
+        return !ranAway;
     }
     // The runner goes first, the binding last.
     void TearDown() {

@@ -36,15 +36,8 @@ class TstCourse : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        FWork.Enter();
-        F.SetUp();
-    }
-    void cleanup() {
-        QVERIFY(!F.Runaway);
-        F.TearDown();
-        FWork.Leave();
-    }
+    void init() { F.Enter(); }
+    void cleanup() { QVERIFY2(F.Leave(), "the scenario ran away"); }
 
     void lessons_data();
     void lessons();
@@ -62,7 +55,6 @@ private:
     void Idle();
     QStringList Done() const;
 
-    ScratchWorkDir FWork;
     RunnerFixture F;
 };
 

@@ -18,15 +18,8 @@ class TstSamples : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        FWork.Enter();
-        F.SetUp();
-    }
-    void cleanup() {
-        QVERIFY(!F.Runaway);
-        F.TearDown();
-        FWork.Leave();
-    }
+    void init() { F.Enter(); }
+    void cleanup() { QVERIFY2(F.Leave(), "the scenario ran away"); }
 
     void cardsHoldScenarioAndGame_data();
     void cardsHoldScenarioAndGame();
@@ -45,7 +38,6 @@ private:
     // when the game first waits, before any key is typed.
     void Play(const QString &Card, const QByteArray &Keys, const std::function<void()> &AtFirstKey);
 
-    ScratchWorkDir FWork;
     RunnerFixture F;
     qsizetype FTyped = 0;
 };

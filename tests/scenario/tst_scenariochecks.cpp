@@ -52,15 +52,8 @@ class TstScenarioChecks : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        FWork.Enter();
-        F.SetUp();
-    }
-    void cleanup() {
-        QVERIFY(!F.Runaway);
-        F.TearDown();
-        FWork.Leave();
-    }
+    void init() { F.Enter(); }
+    void cleanup() { QVERIFY2(F.Leave(), "the scenario ran away"); }
 
     void runGame_data();
     void runGame();
@@ -81,7 +74,6 @@ private slots:
     void libraryFromC();
 
 private:
-    ScratchWorkDir FWork;
     RunnerFixture F;
 };
 

@@ -29,15 +29,8 @@ class TstScenarioRunner : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        FWork.Enter();
-        F.SetUp();
-    }
-    void cleanup() {
-        QVERIFY(!F.Runaway);
-        F.TearDown();
-        FWork.Leave();
-    }
+    void init() { F.Enter(); }
+    void cleanup() { QVERIFY2(F.Leave(), "the scenario ran away"); }
 
     void creationTakesTheScenarioCore();
 
@@ -71,7 +64,6 @@ private slots:
     void startProgramRefusesFullCard();
 
 private:
-    ScratchWorkDir FWork;
     RunnerFixture F;
 };
 

@@ -1,6 +1,7 @@
 #include "Konsole.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QRandomGenerator>
@@ -89,6 +90,7 @@ private slots:
     void writeLnAddsLastLine();
     void outputGoesToEndWhateverTheCaret();
     void pendingOutputReachesDocument();
+    void outputAfterQuietShowsAtOnceStreamIsBatched();
     void clearAndSetTextDropPendingOutput();
     void setTextAcceptsCrLf();
     void viewAtBottomFollowsOutput();
@@ -261,6 +263,23 @@ void TstKonsole::pendingOutputReachesDocument() {
     QTRY_COMPARE(k.document()->toPlainText(), QStringLiteral("A\nB"));
     k.Write("C");
     QCOMPARE(k.toPlainText(), QStringLiteral("A\nBC"));
+}
+
+// An echo after a quiet spell shows with the next pass of the event loop; a
+// character that follows within the flush interval waits for it.
+void TstKonsole::outputAfterQuietShowsAtOnceStreamIsBatched() {
+    TKonsole k;
+    QTest::qWait(20);
+    k.Write("A");
+    QCoreApplication::processEvents();
+    QCOMPARE(k.document()->toPlainText(), QStringLiteral("A"));
+    QElapsedTimer since;
+    since.start();
+    k.Write("B");
+    QCoreApplication::processEvents();
+    if (since.elapsed() < 8) // a loaded machine may have let the interval pass
+        QCOMPARE(k.document()->toPlainText(), QStringLiteral("A"));
+    QTRY_COMPARE(k.document()->toPlainText(), QStringLiteral("AB"));
 }
 
 void TstKonsole::clearAndSetTextDropPendingOutput() {

@@ -89,8 +89,6 @@ public:
     // jumps to itself. Returns its instructions. For headless runs.
     uint64_t RunHeadless(uint64_t Cycles, bool StopAtLoop = false);
 
-    // True while the cores are being run by a frame.
-    bool InFrame() const { return FInFrame; }
     // The machine changed while it stood (a debugger rewound or edited it):
     // the displays follow.
     void MachineChanged() { emit Refresh(); }

@@ -405,7 +405,11 @@ void TSimForm::StartScenarioGame(const QString &Scenario) {
     MOS6502().SetRunning(false);
     RunScenario(path);
     SetPlayAllowed(true);
-    // Lessons check programs written in the editor: it stays open in game mode.
+    AllowEditor(); // lessons check programs written in the editor
+}
+
+// The code editor opens and edits, in game mode.
+void TSimForm::AllowEditor() {
     EditorMenu->setEnabled(true);
     EditorBtn->setEnabled(true);
     if (FEditor) FEditor->SetLocked(false);
@@ -424,9 +428,7 @@ void TSimForm::StartSandboxGame() {
     MemoryMenu->setEnabled(true);
     DevicesMenu->setEnabled(true);
     BasicMenu->setEnabled(true);
-    EditorMenu->setEnabled(true);
-    EditorBtn->setEnabled(true);
-    if (FEditor) FEditor->SetLocked(false);
+    AllowEditor();
     PlayBtnClick();
 }
 

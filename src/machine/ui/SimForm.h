@@ -96,6 +96,7 @@ public:
     void StartNewGame(TGameType GameType, const QString &Scenario = {});
     void StartScenarioGame(const QString &Scenario = {});
     void StartSandboxGame();
+    void AllowEditor();
     // The New Game dialog; true when a game started or a file was opened.
     bool AskNewGame(bool FirstStart);
     // Asks whether to quit at the first start; tests replace it.

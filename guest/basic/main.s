@@ -682,26 +682,33 @@ newstt: lda #0
 newstt_go:
         ldy #0
         lda (txtptr),y
-        beq @eol
+        beq next_line
         cmp #':'
-        bne @junk
-@next:  jsr chrget
+        bne stmt_junk
+stmt_next:
+        jsr chrget
         beq newstt
         jsr exec_stmt
         jmp newstt
-@junk:  jmp err_syntax
-@eol:   ldy curlin+1
+stmt_junk:
+        jmp err_syntax
+; The end of a line: in a program the next one begins, in direct mode Ready.
+next_line:
+        ldy curlin+1
         iny
-        beq @direct
+        beq line_direct
         ldy #2
         lda (txtptr),y          ; link high byte: 0 at the end
-        beq @endprog
+        beq line_endprog
         iny
         lda (txtptr),y
         sta curlin
         iny
         lda (txtptr),y
         sta curlin+1
+; curlin holds the line about to run and none of it has run yet: the
+; debugger's breakpoints on BASIC lines stop here.
+line_begins:
         lda txtptr
         clc
         adc #1
@@ -713,12 +720,12 @@ newstt_go:
         clc
         adc #4
         sta txtptr
-        bcc @next
+        bcc stmt_next
         inc txtptr+1
-        bne @next
-@direct:
+        bne stmt_next
+line_direct:
         jmp ready
-@endprog:
+line_endprog:
         jmp end_run
 
 ; Execute the statement whose first character (or token) is in A.

@@ -69,8 +69,9 @@ private:
         if (Take(u"=")) return TCompare::Equal;
         if (Take(u"<")) return TCompare::Less;
         if (Take(u">")) return TCompare::Greater;
-        throw TParseError(At < S.size() ? QStringLiteral("expected a comparison at \"%1\"").arg(S.mid(At))
-                                        : QStringLiteral("expected a comparison at the end"));
+        throw TParseError(At < S.size()
+                              ? QStringLiteral("expected a comparison at \"%1\"").arg(S.mid(At))
+                              : QStringLiteral("expected a comparison at the end"));
     }
 
     uint16_t Number(uint64_t Max) {
@@ -105,12 +106,12 @@ private:
             const char16_t *Name;
             TSource Source;
             uint8_t Bit;
-        } names[] = {{u"PC", TSource::PC, 0},   {u"SP", TSource::S, 0},   {u"A", TSource::A, 0},
-                     {u"X", TSource::X, 0},     {u"Y", TSource::Y, 0},    {u"S", TSource::S, 0},
-                     {u"P", TSource::P, 0},     {u"N", TSource::Flag, 0x80},
-                     {u"V", TSource::Flag, 0x40}, {u"D", TSource::Flag, 0x08},
-                     {u"I", TSource::Flag, 0x04}, {u"Z", TSource::Flag, 0x02},
-                     {u"C", TSource::Flag, 0x01}};
+        } names[] = {
+            {u"PC", TSource::PC, 0},     {u"SP", TSource::S, 0},      {u"A", TSource::A, 0},
+            {u"X", TSource::X, 0},       {u"Y", TSource::Y, 0},       {u"S", TSource::S, 0},
+            {u"P", TSource::P, 0},       {u"N", TSource::Flag, 0x80}, {u"V", TSource::Flag, 0x40},
+            {u"D", TSource::Flag, 0x08}, {u"I", TSource::Flag, 0x04}, {u"Z", TSource::Flag, 0x02},
+            {u"C", TSource::Flag, 0x01}};
         for (const auto &n : names) {
             if (!TakeWord(n.Name)) continue;
             o.Source = n.Source;

@@ -91,17 +91,24 @@ bool TDebugInfo::Load(const QString &Path, QString *Error) {
     return true;
 }
 
-void TDebugInfo::ParseLabels(const QByteArray &Text) {
+QList<TLinkerLabel> ReadLabelFile(const QByteArray &Text) {
+    QList<TLinkerLabel> labels;
     for (const QByteArray &line : Text.split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() != 3 || fields[0] != "al" || !fields[2].startsWith('.')) continue;
         bool ok = false;
         const uint value = fields[1].toUInt(&ok, 16);
         const QString name = QString::fromLatin1(fields[2].mid(1));
-        // The linker's own symbols are sizes and counts, not places.
         if (!ok || value > 0xFFFF || name.startsWith(QLatin1String("__"))) continue;
-        FLinkerLabels.insert(name, uint16_t(value));
-        if (!FLabels.contains(uint16_t(value))) FLabels.insert(uint16_t(value), name);
+        labels.append({name, uint16_t(value)});
+    }
+    return labels;
+}
+
+void TDebugInfo::ParseLabels(const QByteArray &Text) {
+    for (const TLinkerLabel &label : ReadLabelFile(Text)) {
+        FLinkerLabels.insert(label.Name, label.Address);
+        if (!FLabels.contains(label.Address)) FLabels.insert(label.Address, label.Name);
     }
 }
 

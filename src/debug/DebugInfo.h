@@ -106,6 +106,15 @@ struct TCVariable {
     bool Parameter = false;
 };
 
+// One "al 0020FD .decsp2" line of the linker's label file (ld65 -Ln).
+struct TLinkerLabel {
+    QString Name;
+    uint16_t Address = 0;
+};
+// The labels of a label file, in its order; the linker's own symbols
+// ("__BSS_SIZE__": sizes and counts, not places) are left out.
+QList<TLinkerLabel> ReadLabelFile(const QByteArray &Text);
+
 class TDebugInfo {
 public:
     // Reads a file; false with Error set when it cannot be read or is not a

@@ -34,8 +34,8 @@ enum TStepEffect : uint8_t {
 
 struct TExecutedInstruction {
     TStepKind Kind = TStepKind::Instruction;
-    uint8_t Core = 0;    // slot of the core that stepped
-    uint8_t Effects = 0; // TStepEffect bits
+    uint8_t Core = 0;      // slot of the core that stepped
+    uint8_t Effects = 0;   // TStepEffect bits
     uint16_t Address = 0;  // PC before the step
     uint8_t Bytes[3] = {}; // opcode and operands as fetched, before the step changed memory
     TCPURegisters Before{};

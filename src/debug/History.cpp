@@ -29,7 +29,8 @@ void RedoStep(const TExecutedInstruction &Step, TM6502 &Binding, IDebugDevices *
     uint8_t *mem = Binding.Memory();
     for (const TMemoryChange &c : Step.Changes)
         mem[c.Address] = c.New;
-    Binding.SetCounts(Step.Core, Step.CyclesBefore + uint64_t(Step.Cycles), InstructionsAfter(Step));
+    Binding.SetCounts(Step.Core, Step.CyclesBefore + uint64_t(Step.Cycles),
+                      InstructionsAfter(Step));
     if (Devices && !Step.DevicesAfter.isEmpty()) Devices->RestoreState(Step.DevicesAfter);
 }
 

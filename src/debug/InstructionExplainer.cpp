@@ -518,7 +518,8 @@ private:
         Registers(changed);
         Flags((S.Before.P ^ S.After.P) & StatusFlags);
         for (const TMemoryChange &c : S.Changes) {
-            Results << QStringLiteral("%1=%2 (was %3)").arg(Word(c.Address), Byte(c.New), Byte(c.Old));
+            Results
+                << QStringLiteral("%1=%2 (was %3)").arg(Word(c.Address), Byte(c.New), Byte(c.Old));
             Explained << c.Address;
         }
         if (Results.isEmpty()) Results << QStringLiteral("nothing changed");

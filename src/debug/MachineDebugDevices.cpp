@@ -20,6 +20,14 @@ void TGameDebugDevices::RestoreState(const QByteArray &State) {
             FMachine.Host().SetSegmentDigit(i + 1, mem[SegmentDigit1 + i]);
 }
 
+int TGameDebugDevices::TrapWrites(uint16_t Address, const uint8_t *Memory, uint16_t *Bytes,
+                                  int Max) const {
+    using namespace MemoryMap;
+    if (Address != KeyReady || Memory[TerminalMode] != kmRaw || Max < 1) return -1;
+    Bytes[0] = KeyIn;
+    return 1;
+}
+
 uint8_t TGameDebugDevices::Effects(const TExecutedInstruction &Step, uint16_t Address,
                                    bool Call) const {
     using namespace MemoryMap;

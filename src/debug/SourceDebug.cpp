@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -71,7 +72,9 @@ QString Scalar(const TCType &Type, const uint8_t *Memory, uint16_t Address) {
 } // namespace
 
 TSourceDebug::TSourceDebug(TDebugger &Debugger, QObject *parent)
-    : QObject(parent), FDebugger(Debugger) {}
+    : QObject(parent), FDebugger(Debugger), FBuiltIn(TBuiltInSymbols::Embedded()) {
+    FBuiltIn.Update(FDebugger.Memory());
+}
 
 bool TSourceDebug::Load(const QString &DbgPath, QString *Error) {
     TDebugInfo info;
@@ -102,8 +105,14 @@ void TSourceDebug::Clear() {
 }
 
 TLabelLookup TSourceDebug::Labels() const {
-    if (FInfo.IsEmpty()) return {};
-    return [this](uint16_t Address) { return FInfo.LabelAt(Address); };
+    return [this](uint16_t Address) {
+        const QString label = FInfo.LabelAt(Address);
+        return label.isEmpty() ? FBuiltIn.LabelAt(Address) : label;
+    };
+}
+
+bool TSourceDebug::UpdateBuiltIn() {
+    return FBuiltIn.Update(FDebugger.Memory());
 }
 
 const QStringList &TSourceDebug::SourceLines(int File) {
@@ -123,6 +132,11 @@ const QStringList &TSourceDebug::SourceLines(int File) {
 
 TSourceLine TSourceDebug::CurrentLine() const {
     return FInfo.LineAt(FDebugger.Registers().PC);
+}
+
+bool TSourceDebug::IsOwnFile(int File) const {
+    const TDbgFile *file = FInfo.File(File);
+    return file && QFileInfo(file->Name).isRelative();
 }
 
 QString TSourceDebug::Annotation(uint16_t Address) {
@@ -246,9 +260,13 @@ void TSourceDebug::StepLine(bool Over) {
             FDebugger.StepInto();
         return;
     }
+    QSet<int> own;
+    for (const TDbgFile &file : FInfo.Files())
+        if (IsOwnFile(file.Id)) own.insert(file.Id);
     std::vector<uint16_t> starts;
     for (uint32_t a = 0; a <= 0xFFFF; ++a)
-        if (FInfo.IsLineStart(uint16_t(a))) starts.push_back(uint16_t(a));
+        if (FInfo.IsLineStart(uint16_t(a)) && own.contains(FInfo.LineAt(uint16_t(a)).File))
+            starts.push_back(uint16_t(a));
     const uint8_t level = r.S;
     const TDebugInfo *info = &FInfo;
     FDebugger.RunToAny(

@@ -1,8 +1,10 @@
 // Source-level debugging over the debugger: the program's debug information,
 // its source files, breakpoints by line, stepping by line and the C
-// variables read live from memory. The debugger window is a view of it.
+// variables read live from memory, and the labels of the built-in software
+// while it is in memory. The debugger window is a view of it.
 #pragma once
 
+#include "BuiltInSymbols.h"
 #include "CDeclarations.h"
 #include "DebugInfo.h"
 #include "Debugger.h"
@@ -38,12 +40,21 @@ public:
     void Clear();
     bool IsLoaded() const { return !FInfo.IsEmpty(); }
     const TDebugInfo &Info() const { return FInfo; }
+    // The program's labels, then those of the built-in software in memory.
     TLabelLookup Labels() const;
+
+    // The labels of the built-in software; UpdateBuiltIn looks again which
+    // of it is in memory (true when that changed).
+    const TBuiltInSymbols &BuiltIn() const { return FBuiltIn; }
+    bool UpdateBuiltIn();
 
     // The text of a source file as lines (read once); empty when unreadable.
     const QStringList &SourceLines(int File);
     // The source line at the debugged core's PC.
     TSourceLine CurrentLine() const;
+    // Whether a file is one of the program's own sources, not one of the C
+    // runtime's modules (named by their full path, built with the machine).
+    bool IsOwnFile(int File) const;
     // "counter.c:24  counter += squares[i];" for the start of a line's code,
     // empty elsewhere.
     QString Annotation(uint16_t Address);
@@ -58,6 +69,7 @@ public:
     QList<int> LineBreakpoints(const QString &Path) const;
 
     // Step by source line: Over runs calls through, Into stops in them.
+    // Only the program's own sources count (IsOwnFile).
     void StepLineOver();
     void StepLineInto();
 
@@ -89,6 +101,7 @@ private:
 
     TDebugger &FDebugger;
     TDebugInfo FInfo;
+    TBuiltInSymbols FBuiltIn;
     QHash<int, QStringList> FSources;
     QHash<int, TCDeclarations> FDeclarations;
     QList<TLineBreak> FLineBreaks;

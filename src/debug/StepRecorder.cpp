@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -19,8 +20,7 @@ uint16_t ZeroPageWord(const uint8_t *Memory, uint8_t Address) {
 
 // The unstable stores whose address can take the stored value as its high byte.
 bool HighByteStore(uint8_t Opcode) {
-    return Opcode == 0x93 || Opcode == 0x9B || Opcode == 0x9C || Opcode == 0x9E ||
-           Opcode == 0x9F;
+    return Opcode == 0x93 || Opcode == 0x9B || Opcode == 0x9C || Opcode == 0x9E || Opcode == 0x9F;
 }
 
 void AddStack(TStepForecast &F, uint8_t S, int Pushes) {
@@ -120,8 +120,7 @@ TStepForecast ForecastStep(const TCoreRecord &Core, TCoreEvent Event) {
     case fkJsr:
         AddStack(f, r.S, 2);
         // On the stack page the pushes can change the target's high byte.
-        if ((pc & 0xFF00) == 0x0100 || (uint16_t(pc + 2) & 0xFF00) == 0x0100)
-            f.WholeMemory = true;
+        if ((pc & 0xFF00) == 0x0100 || (uint16_t(pc + 2) & 0xFF00) == 0x0100) f.WholeMemory = true;
         CallAt(f, traps, WordAt(mem, uint16_t(pc + 1)));
         return f;
     case fkJmp: CallAt(f, traps, WordAt(mem, uint16_t(pc + 1))); return f;
@@ -178,6 +177,17 @@ void TStepRecorder::Begin(const TM6502 &Binding, uint8_t Slot, TCoreEvent Event,
     FForecast = ForecastStep(core, Event);
     FStepDevices = FForecast.Trap ? Devices(Slot) : nullptr;
     if (FStepDevices) Into.DevicesBefore = FStepDevices->SaveState();
+    // A read or write trap is compared whole only for devices that may
+    // write anywhere from it (a key poll runs all the time).
+    if (FStepDevices && !FForecast.TrapCall) {
+        const int room = int(std::size(FForecast.Addresses)) - FForecast.Count;
+        const int n = FStepDevices->TrapWrites(FForecast.TrapAddress, mem,
+                                               FForecast.Addresses + FForecast.Count, room);
+        if (n >= 0) {
+            FForecast.Count += n;
+            FForecast.WholeMemory = false;
+        }
+    }
     if (FForecast.WholeMemory) {
         if (!FSnapshot) FSnapshot = std::make_unique<uint8_t[]>(TM6502::MemorySize);
         std::memcpy(FSnapshot.get(), mem, TM6502::MemorySize);
@@ -203,13 +213,13 @@ void TStepRecorder::End(const TM6502 &Binding, int Cycles) {
             for (int a = at; a < at + Block; ++a)
                 if (old[a] != mem[a]) rec.Changes.append({uint16_t(a), old[a], mem[a]});
         }
-        if (FStepDevices)
-            rec.Effects = FStepDevices->Effects(rec, FForecast.TrapAddress, FForecast.TrapCall);
-        return;
+    } else {
+        for (int i = 0; i < FForecast.Count; ++i) {
+            const uint16_t a = FForecast.Addresses[i];
+            if (mem[a] == FOld[i] || rec.ChangeAt(a)) continue;
+            rec.Changes.append({a, FOld[i], mem[a]});
+        }
     }
-    for (int i = 0; i < FForecast.Count; ++i) {
-        const uint16_t a = FForecast.Addresses[i];
-        if (mem[a] == FOld[i] || rec.ChangeAt(a)) continue;
-        rec.Changes.append({a, FOld[i], mem[a]});
-    }
+    if (FStepDevices)
+        rec.Effects = FStepDevices->Effects(rec, FForecast.TrapAddress, FForecast.TrapCall);
 }

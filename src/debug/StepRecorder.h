@@ -4,8 +4,9 @@
 //
 // Before the step it works out where the step can write: the operand's
 // effective address and the stack bytes a push uses. A step that reaches a
-// trap (its handler may write anywhere) or that stores through the unstable
-// high-byte opcodes is compared over the whole memory instead.
+// trap (its handler may write anywhere, unless the devices say where) or
+// that stores through the unstable high-byte opcodes is compared over the
+// whole memory instead.
 #pragma once
 
 #include "DebugDevices.h"
@@ -20,9 +21,9 @@
 struct TStepForecast {
     uint16_t Addresses[4] = {}; // bytes to look at afterwards
     int Count = 0;
-    bool WholeMemory = false;   // compare everything
-    bool Trap = false;          // it reaches a trap, at TrapAddress
-    bool TrapCall = false;      // a call trap (else read or write)
+    bool WholeMemory = false; // compare everything
+    bool Trap = false;        // it reaches a trap, at TrapAddress
+    bool TrapCall = false;    // a call trap (else read or write)
     uint16_t TrapAddress = 0;
 };
 

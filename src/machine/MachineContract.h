@@ -41,12 +41,14 @@ inline constexpr uint16_t VectorRST = 0xFFFC;
 inline constexpr uint16_t VectorIRQ = 0xFFFE;
 } // namespace MemoryMap
 
-// The built-in BASIC's zero-page pointers (words) that the Memory menu
-// follows, and its input line.
+// The built-in BASIC's zero-page pointers (words) that the Memory menu and
+// the debugger follow, and its input line.
 namespace BasicPointers {
+inline constexpr uint16_t CurrentLine = 0x40;  // line number; high byte $FF: no line runs
 inline constexpr uint16_t ProgramStart = 0x79; // start of the program
 inline constexpr uint16_t VarsStart = 0x7B;    // start of the simple variables
 inline constexpr uint16_t ArraysStart = 0x7D;  // start of the arrays
+inline constexpr uint16_t ArraysEnd = 0x7F;    // end of the arrays
 inline constexpr uint16_t StringsStart = 0x81; // bottom of the string space
 inline constexpr uint16_t InputBuffer = 0x0300;
 } // namespace BasicPointers

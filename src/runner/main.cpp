@@ -1,4 +1,5 @@
 // vantrel-run: the game machine without windows.
+#include "BuiltInSymbols.h"
 #include "DebugInfo.h"
 #include "Debugger.h"
 #include "FileKind.h"
@@ -64,10 +65,12 @@ void AddWatch(TDebugger &Debugger, const QString &Text) {
 }
 
 // Where a breakpoint or watchpoint stopped the game core (with its source
-// line when known), and its registers.
-void PrintStop(const TDebugger &Debugger, const TDebugInfo &Info, std::FILE *Out) {
+// line, or the built-in routine, when known), and its registers.
+void PrintStop(const TDebugger &Debugger, const TDebugInfo &Info, const TBuiltInSymbols &BuiltIn,
+               std::FILE *Out) {
     const TCPURegisters &r = Debugger.Registers();
-    const QString where = Info.Where(r.PC);
+    QString where = Info.Where(r.PC);
+    if (where.isEmpty()) where = BuiltIn.RoutineAt(r.PC);
     if (!where.isEmpty())
         std::fprintf(Out, "%s (%s)\n", qPrintable(Debugger.StopInfo().Text), qPrintable(where));
     else
@@ -116,6 +119,8 @@ int Run(QCoreApplication &app) {
         "registers before it, the cycle count before it and its cycles.\n"
         "--dbg reads the debug information the cc65 linker wrote (--dbgfile): the trace\n"
         "shows labels, and --break also takes a LABEL (or C function) or FILE:LINE.\n"
+        "The routines of the built-in BASIC and kernel are named in the trace, and --break\n"
+        "takes them, when the run starts with them in memory.\n"
         "Exit codes: 0 the program ended (halt, BRK, --until-loop, or input ran out while\n"
         "it waited for a key); 1 an error (bad options, a file that cannot be run);\n"
         "2 --max-cycles stopped the program; 3 a breakpoint or watchpoint stopped it."));
@@ -200,24 +205,32 @@ int Run(QCoreApplication &app) {
     TDebugger debugger(clock);
     debugger.SetDevices(csGame, &devices);
     TDebugInfo info;
-    TLabelLookup labels;
     if (p.isSet(QStringLiteral("dbg"))) {
         QString error;
         if (!info.Load(p.value(QStringLiteral("dbg")), &error))
             throw RunError(QStringLiteral("--dbg: %1").arg(error).toStdString());
-        labels = [&info](uint16_t Address) { return info.LabelAt(Address); };
     }
+    // The built-in BASIC and kernel are named when the run starts with them.
+    TBuiltInSymbols builtIn = TBuiltInSymbols::Embedded();
+    builtIn.Update(binding.Memory());
+    const TLabelLookup labels = [&info, &builtIn](uint16_t Address) {
+        const QString label = info.LabelAt(Address);
+        return label.isEmpty() ? builtIn.LabelAt(Address) : label;
+    };
     for (const QString &at : p.values(QStringLiteral("break"))) {
         QList<uint16_t> addresses;
-        if (const std::optional<uint64_t> address = ParseUnsigned(at, 0xFFFF)) {
+        QString error;
+        if (const std::optional<uint64_t> address = ParseUnsigned(at, 0xFFFF))
             addresses = {uint16_t(*address)};
-        } else if (info.IsEmpty()) {
-            throw RunError(
-                QStringLiteral("--break: \"%1\" is not an address").arg(at).toStdString());
-        } else {
-            QString error;
+        else if (!info.IsEmpty())
             addresses = info.Locate(at, &error);
-            if (addresses.isEmpty())
+        if (addresses.isEmpty()) {
+            if (const auto routine = builtIn.Address(at))
+                addresses = {*routine};
+            else if (info.IsEmpty())
+                throw RunError(
+                    QStringLiteral("--break: \"%1\" is not an address").arg(at).toStdString());
+            else
                 throw RunError(QStringLiteral("--break: %1").arg(error).toStdString());
         }
         for (uint16_t address : addresses)
@@ -255,7 +268,7 @@ int Run(QCoreApplication &app) {
     machine.Memcard().SetActive(false); // writes the card; reports a failure
     const TStopReason reason = clock.StopReason();
     if (reason == srBreakpoint || reason == srWatchpoint) {
-        PrintStop(debugger, info, stderr);
+        PrintStop(debugger, info, builtIn, stderr);
         return ExitBreak;
     }
     return cutOff ? ExitCycleLimit : ExitEnded;

@@ -136,9 +136,11 @@ void TstContract::guestNamesAgree_data() {
     row(basic, "IRQVEC", VectorIRQ);
     row(basic, "CFID", CFFA1::Id);
     row(basic, "CFAPI", CFFA1::Entry);
+    row(basic, "curlin", BasicPointers::CurrentLine);
     row(basic, "txttab", BasicPointers::ProgramStart);
     row(basic, "vartab", BasicPointers::VarsStart);
     row(basic, "arytab", BasicPointers::ArraysStart);
+    row(basic, "strend", BasicPointers::ArraysEnd);
     row(basic, "fretop", BasicPointers::StringsStart);
     row(basic, "inbuf", BasicPointers::InputBuffer);
     const char *device = "guest/basic/dev.s";

@@ -109,6 +109,7 @@ private slots:
     void stopsAtCycleLimitOrSelfJump();
     void breakpointsAndWatchpoints_data();
     void breakpointsAndWatchpoints();
+    void builtInRoutines();
     void traceFile();
 
     void loadsEveryProgramKind_data();
@@ -309,7 +310,7 @@ void TstRunner::stopsAtCycleLimitOrSelfJump() {
 void TstRunner::breakpointsAndWatchpoints_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("output");
-    QTest::addColumn<int>("code"); // 3: a breakpoint or watchpoint stopped it
+    QTest::addColumn<int>("code");     // 3: a breakpoint or watchpoint stopped it
     QTest::addColumn<QString>("stop"); // the first line on stderr (a pattern)
     const QString brk = QStringLiteral("--break"), watch = QStringLiteral("--watch");
     const QString max = QStringLiteral("--max-cycles");
@@ -357,11 +358,29 @@ void TstRunner::breakpointsAndWatchpoints() {
 }
 
 // --trace writes the Disassembler's trace line of every instruction.
+// With the built-in BASIC in memory its routines are named: in the trace,
+// at a stop, and as a place for --break.
+void TstRunner::builtInRoutines() {
+    const QString trace = FDir->filePath(QStringLiteral("basic.trace"));
+    const RunResult r = Run({QStringLiteral("--basic"), QStringLiteral("--break"),
+                             QStringLiteral("line_begins"), QStringLiteral("--trace"), trace},
+                            "10 PRINT 7\nRUN\n");
+    QVERIFY(r.finished);
+    QCOMPARE(r.code, 3);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Breakpoint at \\$[0-9A-F]{4} \\(line_begins\\)\n"))
+                 .match(QString::fromLatin1(r.err))
+                 .hasMatch(),
+             r.err.constData());
+    const QByteArray lines = ReadFile(trace);
+    QVERIFY(lines.contains("JSR exec_stmt"));
+    QVERIFY(lines.contains("JSR tokenise"));
+}
+
 void TstRunner::traceFile() {
     const QString trace = FDir->filePath(QStringLiteral("run.trace"));
-    const RunResult r = Run({QStringLiteral("--trace"), trace, QStringLiteral("--start"),
-                             QStringLiteral("0x2008"), QStringLiteral("--until-loop"),
-                             QStringLiteral(PROGRAM_LOOP)});
+    const RunResult r =
+        Run({QStringLiteral("--trace"), trace, QStringLiteral("--start"), QStringLiteral("0x2008"),
+             QStringLiteral("--until-loop"), QStringLiteral(PROGRAM_LOOP)});
     QVERIFY(r.finished);
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QByteArray("!"));

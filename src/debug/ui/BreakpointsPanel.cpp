@@ -52,7 +52,8 @@ TBreakpointsPanel::TBreakpointsPanel(TDebugger &Debugger, QWidget *parent)
     HitCountEdit->setRange(1, 1'000'000);
     HitCountEdit->setPrefix(QStringLiteral("stop at hit "));
     WatchKind = new QComboBox(this);
-    WatchKind->addItems({QStringLiteral("read/write"), QStringLiteral("write"), QStringLiteral("read")});
+    WatchKind->addItems(
+        {QStringLiteral("read/write"), QStringLiteral("write"), QStringLiteral("read")});
     AddBreakButton = new QPushButton(QStringLiteral("Add &breakpoint"), this);
     AddWatchButton = new QPushButton(QStringLiteral("Add &watchpoint"), this);
     RemoveButton = new QPushButton(QStringLiteral("&Remove"), this);
@@ -153,7 +154,8 @@ void TBreakpointsPanel::AddBreakpoint() {
 void TBreakpointsPanel::AddWatchpoint() {
     uint16_t first = 0, last = 0;
     if (!ParseRange(AddressEdit->text(), first, last)) {
-        ErrorLabel->setText(QStringLiteral("Give an address or a range, e.g. $FFD0 or $1000-$10FF."));
+        ErrorLabel->setText(
+            QStringLiteral("Give an address or a range, e.g. $FFD0 or $1000-$10FF."));
         return;
     }
     static const uint8_t kinds[] = {wkReadWrite, wkWrite, wkRead};

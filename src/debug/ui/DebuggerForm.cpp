@@ -94,7 +94,8 @@ QString AtOneMHz(int64_t Cycles) {
 TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     : QMainWindow(parent), FMachine(Machine), FGameDevices(Machine),
       FDebugger(std::make_unique<TDebugger>(Machine.Clock())),
-      FSource(std::make_unique<TSourceDebug>(*FDebugger)) {
+      FSource(std::make_unique<TSourceDebug>(*FDebugger)),
+      FBasic(std::make_unique<TBasicDebug>(*FDebugger, FSource->BuiltIn())) {
     setWindowTitle(QStringLiteral("Debugger"));
     setObjectName(QStringLiteral("DebuggerForm"));
     resize(1100, 720);
@@ -188,6 +189,7 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     VariablesTree->setColumnWidth(0, 120);
     VariablesTree->setColumnWidth(1, 180);
     Tabs->addTab(VariablesTree, QStringLiteral("&Variables"));
+    Tabs->addTab(BuildBasic(), QStringLiteral("B&ASIC"));
     rightLayout->addWidget(Tabs, 1);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
@@ -202,21 +204,26 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     connect(FDebugger.get(), &TDebugger::Stopped, this, &TDebuggerForm::DebuggerStopped);
     connect(FDebugger.get(), &TDebugger::BreakpointsChanged, Code, &TDisassemblyView::Reload);
     connect(FDebugger.get(), &TDebugger::BreakpointsChanged, this, [this] {
-        if (isVisible()) RefreshSource();
+        if (!isVisible()) return;
+        RefreshSource();
+        RefreshBasic();
     });
     connect(FSource.get(), &TSourceDebug::Loaded, this, &TDebuggerForm::DebugInfoLoaded);
     connect(SourceList, &QListWidget::itemChanged, this, &TDebuggerForm::SourceLineChanged);
+    connect(BasicList, &QListWidget::itemChanged, this, &TDebuggerForm::BasicLineChanged);
     TMachineClock &clock = Machine.Clock();
     connect(&clock, &TMachineClock::Refresh, this, [this] {
         if (isVisible()) Refresh();
     });
     connect(&clock, &TMachineClock::RunningChanged, this, &TDebuggerForm::RefreshActions);
+    Code->SetLabels(FSource->Labels());
     Code->ShowPC(FDebugger->Registers().PC);
 }
 
 TDebuggerForm::~TDebuggerForm() {
     // The views read the debugger: they go first, then the source level.
     delete takeCentralWidget();
+    FBasic.reset();
     FSource.reset();
 }
 
@@ -338,6 +345,39 @@ QWidget *TDebuggerForm::BuildMemory() {
 
 // Showing the machine ---------------------------------------------------------
 
+// The BASIC program above, its variables below.
+QWidget *TDebuggerForm::BuildBasic() {
+    BasicPane = new QWidget(Tabs);
+    auto *layout = new QVBoxLayout(BasicPane);
+    layout->setContentsMargins(2, 2, 2, 2);
+    BasicLineLabel = new QLabel(BasicPane);
+    BasicLineLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
+    layout->addWidget(BasicLineLabel);
+    auto *split = new QSplitter(Qt::Vertical, BasicPane);
+    BasicList = new QListWidget(split);
+    BasicList->setObjectName(QStringLiteral("BasicList"));
+    BasicList->setFont(FixedFont());
+    BasicList->setUniformItemSizes(true);
+    BasicList->setToolTip(QStringLiteral("The BASIC program in memory; check a line to stop "
+                                         "before it runs"));
+    auto *variables = new QWidget(split);
+    auto *variablesLayout = new QVBoxLayout(variables);
+    variablesLayout->setContentsMargins(0, 0, 0, 0);
+    variablesLayout->addWidget(new QLabel(QStringLiteral("BASIC variables"), variables));
+    BasicVariablesTree = new QTreeWidget(variables);
+    BasicVariablesTree->setObjectName(QStringLiteral("BasicVariablesTree"));
+    BasicVariablesTree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value"),
+                                         QStringLiteral("Type"), QStringLiteral("Where")});
+    BasicVariablesTree->setFont(FixedFont());
+    BasicVariablesTree->setColumnWidth(0, 100);
+    BasicVariablesTree->setColumnWidth(1, 160);
+    variablesLayout->addWidget(BasicVariablesTree, 1);
+    split->addWidget(BasicList);
+    split->addWidget(variables);
+    layout->addWidget(split, 1);
+    return BasicPane;
+}
+
 void TDebuggerForm::ScheduleRefresh() {
     // Stops are told from inside the run; the views follow once it returns.
     if (FRefreshPending) return;
@@ -353,11 +393,14 @@ void TDebuggerForm::DebuggerStopped(const TStopInfo &Info) {
         show();
         raise();
     }
+    if (FSource->UpdateBuiltIn()) Code->Reload();
+    if (Info.Reason == srBreakpoint && FBasic->AtLineStart()) Tabs->setCurrentWidget(BasicPane);
     ScheduleRefresh();
 }
 
 void TDebuggerForm::Refresh() {
     const TCPURegisters &r = FDebugger->Registers();
+    if (FSource->UpdateBuiltIn()) Code->Reload(); // BASIC or the kernel came or went
     RefreshRegisters();
     Code->ShowPC(r.PC);
     RefreshStack();
@@ -371,9 +414,16 @@ void TDebuggerForm::Refresh() {
         where = (stop.Core == csGame ? QStringLiteral("Game core: ")
                                      : QStringLiteral("Scenario core: ")) +
                 where;
-    if (FSource->IsLoaded() && !running) {
-        const QString line = FSource->Info().Where(r.PC);
+    if (!running) {
+        const bool basicLine = FBasic->AtLineStart();
+        QString line = FSource->IsLoaded() ? FSource->Info().Where(r.PC) : QString();
+        if (line.isEmpty() && !basicLine) line = FSource->BuiltIn().RoutineAt(r.PC);
         if (!line.isEmpty()) where += QStringLiteral(" \u2014 ") + line;
+        const int basic = FBasic->CurrentLine();
+        if (basic >= 0)
+            where += (basicLine ? QStringLiteral(" \u2014 before BASIC line %1")
+                                : QStringLiteral(" \u2014 in BASIC line %1"))
+                         .arg(basic);
     }
     StopLabel->setText(running ? QStringLiteral("Running") : where);
     ExplanationLabel->setText(running ? QString() : FDebugger->Explanation());
@@ -385,6 +435,7 @@ void TDebuggerForm::Refresh() {
     RefreshActions();
     RefreshSource();
     RefreshVariables();
+    RefreshBasic();
 }
 
 // Source level ----------------------------------------------------------------
@@ -400,12 +451,14 @@ void TDebuggerForm::DebugInfoLoaded() {
     if (isVisible()) Refresh();
 }
 
-// The current line's file, its line highlighted; with no line at the PC the
-// file shown stays (at first the program's first C file).
+// The current line's file, its line highlighted; with no line of the
+// program's own at the PC the file shown stays (at first the program's first
+// C file).
 void TDebuggerForm::RefreshSource() {
     if (!FSource->IsLoaded()) return;
     const TDebugInfo &info = FSource->Info();
-    const TSourceLine current = FDebugger->Running() ? TSourceLine() : FSource->CurrentLine();
+    TSourceLine current = FDebugger->Running() ? TSourceLine() : FSource->CurrentLine();
+    if (!FSource->IsOwnFile(current.File)) current = TSourceLine(); // in the C runtime
     int file = current.IsValid() ? current.File : FSourceFile;
     // At first: the program's C file, else its own assembly source.
     for (const TDbgFile &f : info.Files())
@@ -450,6 +503,71 @@ void TDebuggerForm::SourceLineChanged(QListWidgetItem *Item) {
     const int line = Item->data(Qt::UserRole).toInt();
     if ((Item->checkState() == Qt::Checked) != FSource->HasLineBreakpoint(FSourceFile, line))
         FSource->ToggleLineBreakpoint(FSourceFile, line);
+    Code->Reload();
+}
+
+// The BASIC tab, there while BASIC is in memory: the program with the line
+// being run in bold, the variables while the machine is stopped.
+void TDebuggerForm::RefreshBasic() {
+    const bool present = FBasic->IsPresent();
+    Tabs->setTabVisible(Tabs->indexOf(BasicPane), present);
+    if (!present) return;
+    const bool running = FDebugger->Running();
+    const int current = FBasic->CurrentLine();
+    if (current < 0)
+        BasicLineLabel->setText(QStringLiteral("No program line is running"));
+    else if (running)
+        BasicLineLabel->setText(QStringLiteral("Running line %1").arg(current));
+    else if (FBasic->AtLineStart())
+        BasicLineLabel->setText(QStringLiteral("Stopped before line %1").arg(current));
+    else
+        BasicLineLabel->setText(QStringLiteral("Stopped in line %1").arg(current));
+
+    const QSignalBlocker block(BasicList);
+    const QList<TBasicLine> program = FBasic->Program();
+    if (program != FBasicProgram) {
+        BasicList->clear();
+        for (const TBasicLine &line : program) {
+            auto *item = new QListWidgetItem(
+                QStringLiteral("%1 %2").arg(line.Number, 5).arg(line.Text), BasicList);
+            item->setData(Qt::UserRole, line.Number);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        }
+        FBasicProgram = program;
+    }
+    const QList<int> breaks = FBasic->BreakpointLines();
+    for (int i = 0; i < BasicList->count(); ++i) {
+        QListWidgetItem *item = BasicList->item(i);
+        const int number = item->data(Qt::UserRole).toInt();
+        item->setCheckState(breaks.contains(number) ? Qt::Checked : Qt::Unchecked);
+        const bool here = !running && number == current;
+        item->setBackground(here ? QBrush(QColor(255, 236, 140)) : QBrush());
+        QFont font = item->font();
+        font.setBold(here);
+        item->setFont(font);
+        if (here) BasicList->scrollToItem(item);
+    }
+
+    BasicVariablesTree->clear();
+    if (running) return;
+    const auto add = [](QTreeWidgetItem *Item, const TBasicVariable &Variable) {
+        Item->setText(0, Variable.Name);
+        Item->setText(1, Variable.Value);
+        Item->setText(2, Variable.Type);
+        Item->setText(3, HexWord(Variable.Address));
+    };
+    for (const TBasicVariable &variable : FBasic->Variables()) {
+        auto *item = new QTreeWidgetItem(BasicVariablesTree);
+        add(item, variable);
+        for (const TBasicVariable &element : variable.Elements)
+            add(new QTreeWidgetItem(item), element);
+    }
+}
+
+void TDebuggerForm::BasicLineChanged(QListWidgetItem *Item) {
+    const int line = Item->data(Qt::UserRole).toInt();
+    const bool on = Item->checkState() == Qt::Checked;
+    if (on != FBasic->HasBreakpoint(line)) FBasic->SetBreakpoint(line, on);
     Code->Reload();
 }
 

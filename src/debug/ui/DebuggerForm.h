@@ -9,11 +9,15 @@
 //   Next Line Alt+F10 and Step into Line Alt+F11 (by source line).
 // With the program's debug information (LoadDebugInfoFor), the disassembly
 // names labels and shows source lines, the "Source" view shows the current
-// file with breakpoints by line, and "Variables" the C variables.
+// file with breakpoints by line, and "Variables" the C variables. The
+// routines of the built-in BASIC and kernel are named while they are in
+// memory; with BASIC there, the "BASIC" tab shows its program with the line
+// being run and breakpoints by line number, and its variables.
 // The history is recorded while the window is open and "Record history" is
 // checked. A breakpoint or watchpoint that stops a core brings the window up.
 #pragma once
 
+#include "BasicDebug.h"
 #include "Debugger.h"
 #include "MachineDebugDevices.h"
 #include "SourceDebug.h"
@@ -49,6 +53,7 @@ public:
 
     TDebugger &Debugger() { return *FDebugger; }
     TSourceDebug &Source() { return *FSource; }
+    TBasicDebug &Basic() { return *FBasic; }
     // Uses the debug information beside a program that is about to run
     // (NAME.dbg for NAME.bin), or none when there is none.
     void LoadDebugInfoFor(const QString &BinPath);
@@ -81,6 +86,10 @@ public:
     QLabel *SourceFileLabel;
     QListWidget *SourceList; // a line with code is checkable: checked, it has a breakpoint
     QTreeWidget *VariablesTree;
+    QWidget *BasicPane;
+    QLabel *BasicLineLabel;
+    QListWidget *BasicList; // the program; a line checked has a breakpoint
+    QTreeWidget *BasicVariablesTree;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,6 +99,7 @@ private:
     void BuildActions();
     QWidget *BuildRegisters();
     QWidget *BuildMemory();
+    QWidget *BuildBasic();
     void RefreshRegisters();
     void RefreshStack();
     void RefreshMemory();
@@ -98,6 +108,8 @@ private:
     void RefreshSource();
     void RefreshVariables();
     void SourceLineChanged(QListWidgetItem *Item);
+    void RefreshBasic();
+    void BasicLineChanged(QListWidgetItem *Item);
     void DebugInfoLoaded();
     void RegistersEdited();
     void ScheduleRefresh();
@@ -111,7 +123,9 @@ private:
     TScenarioDebugDevices FScenarioDevices;
     std::unique_ptr<TDebugger> FDebugger;
     std::unique_ptr<TSourceDebug> FSource;
-    int FSourceFile = -1; // the file the Source view shows
+    std::unique_ptr<TBasicDebug> FBasic;
+    QList<TBasicLine> FBasicProgram; // as BasicList shows it
+    int FSourceFile = -1;            // the file the Source view shows
     TTraceModel *FTrace;
     bool FLoading = false;
     bool FRefreshPending = false;

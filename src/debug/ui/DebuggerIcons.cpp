@@ -29,7 +29,8 @@ QPixmap Beetle(int Size) {
     p.drawLine(QPointF(8, 5.2), QPointF(8, 14.8));
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
-    for (const QPointF &c : {QPointF(6.2, 8), QPointF(9.8, 8), QPointF(6.4, 11.6), QPointF(9.6, 11.6)})
+    for (const QPointF &c :
+         {QPointF(6.2, 8), QPointF(9.8, 8), QPointF(6.4, 11.6), QPointF(9.6, 11.6)})
         p.drawEllipse(c, 0.9, 0.9);
     return pm;
 }

@@ -217,6 +217,7 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     });
     connect(&clock, &TMachineClock::RunningChanged, this, &TDebuggerForm::RefreshActions);
     Code->SetLabels(FSource->Labels());
+    FTrace->SetLabels(FSource->Labels());
     Code->ShowPC(FDebugger->Registers().PC);
 }
 
@@ -389,7 +390,7 @@ void TDebuggerForm::ScheduleRefresh() {
 }
 
 void TDebuggerForm::DebuggerStopped(const TStopInfo &Info) {
-    if ((Info.Reason == srBreakpoint || Info.Reason == srWatchpoint) && !isVisible()) {
+    if (Info.Reason == srBreakpoint || Info.Reason == srWatchpoint) {
         show();
         raise();
     }
@@ -446,6 +447,7 @@ void TDebuggerForm::LoadDebugInfoFor(const QString &BinPath) {
 
 void TDebuggerForm::DebugInfoLoaded() {
     Code->SetLabels(FSource->Labels());
+    FTrace->SetLabels(FSource->Labels());
     FSourceFile = -1;
     SourcePane->setVisible(FSource->IsLoaded());
     if (isVisible()) Refresh();

@@ -19,10 +19,10 @@ QVariant TTraceModel::data(const QModelIndex &index, int role) const {
     const bool past = row < FPast;
     switch (role) {
     case Qt::DisplayRole: {
-        if (past) return row < h.Size() ? TraceLine(h.At(row)) : QString();
+        if (past) return row < h.Size() ? TraceLine(h.At(row), FLabels) : QString();
         // The rewound steps are kept next one last.
         const int i = h.RedoSize() - 1 - (row - FPast);
-        return i >= 0 ? TraceLine(h.Rewound()[size_t(i)]) : QString();
+        return i >= 0 ? TraceLine(h.Rewound()[size_t(i)], FLabels) : QString();
     }
     case Qt::ForegroundRole:
         if (!past) return QBrush(Qt::gray);

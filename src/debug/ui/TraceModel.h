@@ -2,6 +2,8 @@
 // format): the steps in the past, then the rewound ones, greyed.
 #pragma once
 
+#include "Disassembler.h"
+
 #include <QAbstractListModel>
 
 class TDebugger;
@@ -15,6 +17,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
+    // Names for the operands' addresses.
+    void SetLabels(TLabelLookup Labels) { FLabels = std::move(Labels); }
     // The history changed: the rows are read again.
     void Reload();
     // The row of the step just executed (the last one in the past), or -1.
@@ -24,4 +28,5 @@ private:
     const TDebugger &FDebugger;
     int FPast = 0;
     int FRewound = 0;
+    TLabelLookup FLabels;
 };

@@ -17,7 +17,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace machinetest;
 
@@ -83,6 +85,7 @@ private slots:
     void breakpointOnALine();
     void valuesAsPrintShowsThem();
     void routinesNamedWhileInMemory();
+    void kernelNamedWhileInMemory();
 };
 
 void TestBasicDebug::breakpointOnALine() {
@@ -177,6 +180,28 @@ void TestBasicDebug::routinesNamedWhileInMemory() {
     Form->Refresh();
     QVERIFY(!Form->Code->LineText(LineOf(*Form->Code, pc)).contains(QStringLiteral("line_begins")));
     QVERIFY(!Form->Tabs->isTabVisible(Form->Tabs->indexOf(Form->BasicPane)));
+}
+
+// The simple kernel's labels, embedded with its image, count while the
+// image is at $2000 and not after one byte of it changed.
+void TestBasicDebug::kernelNamedWhileInMemory() {
+    TBuiltInSymbols symbols = TBuiltInSymbols::Embedded();
+    std::vector<uint8_t> memory(0x10000, 0);
+    QVERIFY(!symbols.Update(memory.data()));
+    QVERIFY(symbols.LabelAt(0x2000).isEmpty());
+    const QByteArray kernel = Resource(QStringLiteral("symbols/kernel.bin"));
+    std::copy(kernel.begin(), kernel.end(), memory.begin() + 0x2000);
+    QVERIFY(symbols.Update(memory.data()));
+    QVERIFY(symbols.IsPresent(QStringLiteral("kernel")));
+    QVERIFY(!symbols.IsPresent(QStringLiteral("BASIC")));
+    QCOMPARE(symbols.LabelAt(0x2000), QStringLiteral("start"));
+    QCOMPARE(symbols.RoutineAt(0x2001), QStringLiteral("start+$01"));
+    const std::optional<uint16_t> prompt = symbols.Address(QStringLiteral("prompt"));
+    QVERIFY(prompt && *prompt > 0x2000 && *prompt < 0x2000 + kernel.size());
+    memory[*prompt] ^= 0xFF;
+    QVERIFY(symbols.Update(memory.data()));
+    QVERIFY(symbols.LabelAt(0x2000).isEmpty());
+    QVERIFY(!symbols.Address(QStringLiteral("prompt")));
 }
 
 QTEST_MAIN(TestBasicDebug)

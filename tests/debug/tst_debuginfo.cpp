@@ -54,6 +54,7 @@ private slots:
     void sourceLines_data();
     void sourceLines();
     void assemblyModule();
+    void runtimeModules();
     void functionsAndLocals();
     void globals();
     void malformedFiles_data();
@@ -160,6 +161,22 @@ void TestDebugInfo::assemblyModule() {
     QCOMPARE(FInfo.LabelAt(entry + 6), QStringLiteral("done"));
     QCOMPARE(FInfo.LineAt(entry + 6), (TSourceLine{file, 9}));
     QCOMPARE(FInfo.FunctionAt(entry), -1); // not a C function
+}
+
+// The machine's C runtime is assembled with debug information: the start-up
+// code has its lines, under the full path of its source.
+void TestDebugInfo::runtimeModules() {
+    const int file = File("crt0.s");
+    QVERIFY(file >= 0);
+    QVERIFY(QFileInfo(FInfo.File(file)->Name).isAbsolute());
+    const uint16_t start = FSegments[QStringLiteral("STARTUP")];
+    QCOMPARE(FInfo.LineAt(start).File, file);
+    // exit() follows the call of main in the start-up code: JSR callmain.
+    const std::optional<uint16_t> exit = FInfo.SymbolAddress(QStringLiteral("_exit"));
+    QVERIFY(exit);
+    QCOMPARE(FInfo.LineAt(*exit).File, file);
+    QCOMPARE(FInfo.LineAt(uint16_t(*exit - 3)).File, file);
+    QCOMPARE(FInfo.LabelAt(*exit), QStringLiteral("_exit"));
 }
 
 void TestDebugInfo::functionsAndLocals() {

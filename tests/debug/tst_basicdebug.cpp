@@ -72,10 +72,7 @@ private slots:
         Clock().SetPaced(false);
         Clock().SetSpeed(spRealtime);
         Form = std::make_unique<TDebuggerForm>(*F.Machine);
-        Form->show();
-        Form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-        Form->Refresh();
+        QVERIFY(ShowActive(*Form));
     }
     void cleanup() {
         Form.reset();

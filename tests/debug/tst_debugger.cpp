@@ -42,8 +42,8 @@ struct MachineState {
     bool operator==(const MachineState &O) const {
         const TCPURegisters &a = Registers, &b = O.Registers;
         return Memory == O.Memory && a.A == b.A && a.X == b.X && a.Y == b.Y && a.P == b.P &&
-               a.S == b.S && a.PC == b.PC && Cycles == O.Cycles &&
-               Instructions == O.Instructions && KeyWaiting == O.KeyWaiting;
+               a.S == b.S && a.PC == b.PC && Cycles == O.Cycles && Instructions == O.Instructions &&
+               KeyWaiting == O.KeyWaiting;
     }
 };
 
@@ -140,11 +140,16 @@ private slots:
     void stopsInEveryRunMode_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("watch");
-        const char *modes[] = {"timed speed", "real time", "scenario core running freely beside it",
-                               "scenario ticks driving it", "headless", "history on"};
+        const char *modes[] = {"timed speed",
+                               "real time",
+                               "scenario core running freely beside it",
+                               "scenario ticks driving it",
+                               "headless",
+                               "history on"};
         for (int m = 0; m < 6; ++m)
             for (bool watch : {false, true})
-                QTest::addRow("%s, %s", modes[m], watch ? "watchpoint" : "breakpoint") << m << watch;
+                QTest::addRow("%s, %s", modes[m], watch ? "watchpoint" : "breakpoint")
+                    << m << watch;
     }
     void stopsInEveryRunMode() {
         QFETCH(int, mode);
@@ -171,7 +176,7 @@ private slots:
             QCOMPARE(F.Regs().PC, uint16_t(0x2006)); // right after the first STX
             QCOMPARE(F.Mem()[0x3000], uint8_t(1));
             QCOMPARE(D->StopInfo().Text, QStringLiteral("Watchpoint $3000 (write): STX $3000 at "
-                                                         "$2003 wrote $01 to $3000"));
+                                                        "$2003 wrote $01 to $3000"));
             if (mode == 5) QCOMPARE(D->History().Last().Address, LoopStore);
         } else {
             QCOMPARE(Clock().StopReason(), srBreakpoint);
@@ -211,7 +216,12 @@ private slots:
             for (int round = 0; round < 16; ++round) {
                 std::memcpy(F.Mem(), pool.data() + (random() | random() << 8), 0x10000);
                 TCPURegisters &r = F.Regs();
-                r = {random(), random(), random(), random(), random(), 0,
+                r = {random(),
+                     random(),
+                     random(),
+                     random(),
+                     random(),
+                     0,
                      uint16_t(round < 4 ? 0x01F0 + round : random() | random() << 8)};
                 F.Mem()[r.PC] = uint8_t(op);
                 const MachineState before = State();
@@ -275,10 +285,16 @@ private slots:
     void conditionErrors_data() {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no operator") << QStringLiteral("A") << QStringLiteral("expected a comparison at the end");
-        QTest::newRow("unknown name") << QStringLiteral("Q=1") << QStringLiteral("\"Q\" is not a register, flag or number from 0 to 65535");
-        QTest::newRow("open memory") << QStringLiteral("($1000=1") << QStringLiteral("a memory address ends with \")\"");
-        QTest::newRow("too big") << QStringLiteral("A=$10000") << QStringLiteral("\"$10000\" is not a register, flag or number from 0 to 65535");
+        QTest::newRow("no operator")
+            << QStringLiteral("A") << QStringLiteral("expected a comparison at the end");
+        QTest::newRow("unknown name")
+            << QStringLiteral("Q=1")
+            << QStringLiteral("\"Q\" is not a register, flag or number from 0 to 65535");
+        QTest::newRow("open memory")
+            << QStringLiteral("($1000=1") << QStringLiteral("a memory address ends with \")\"");
+        QTest::newRow("too big")
+            << QStringLiteral("A=$10000")
+            << QStringLiteral("\"$10000\" is not a register, flag or number from 0 to 65535");
         QTest::newRow("left over") << QStringLiteral("A=1 B") << QStringLiteral("unexpected \"B\"");
     }
     void conditionErrors() {
@@ -319,8 +335,8 @@ private slots:
         Frames();
         QCOMPARE(F.Regs().PC, uint16_t(0x2005));
         QCOMPARE(D->StopInfo().Text, QStringLiteral("Watchpoint $3000-$300F (read/write): INC "
-                                                     "$3000,X at $2002 read $41 from $3005, "
-                                                     "wrote $42 to $3005"));
+                                                    "$3000,X at $2002 read $41 from $3005, "
+                                                    "wrote $42 to $3005"));
     }
 
     // Step over a JSR whose routine recurses through that very JSR; step out

@@ -47,10 +47,7 @@ private slots:
         F.Regs().PC = 0x2000;
         F.Regs().S = 0xF0;
         Form = std::make_unique<TDebuggerForm>(*F.Machine);
-        Form->show();
-        Form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-        Form->Refresh();
+        QVERIFY(ShowActive(*Form));
     }
     void cleanup() {
         Form.reset();

@@ -70,10 +70,7 @@ private slots:
         F.Cpu().SetVectorIRQ(MemoryMap::Halt); // the program ends with BRK
         Form = std::make_unique<TDebuggerForm>(*F.Machine);
         Form->LoadDebugInfoFor(FBuild.Path(".bin"));
-        Form->show();
-        Form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-        Form->Refresh();
+        QVERIFY(ShowActive(*Form));
     }
     void cleanup() {
         Form.reset();

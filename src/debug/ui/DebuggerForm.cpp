@@ -44,6 +44,18 @@ QFont FixedFont() {
     return font;
 }
 
+// A list of variables: name, value, type and where the value is.
+QTreeWidget *NewVariablesTree(const QString &Name, QWidget *Parent) {
+    auto *tree = new QTreeWidget(Parent);
+    tree->setObjectName(Name);
+    tree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value"), QStringLiteral("Type"),
+                           QStringLiteral("Where")});
+    tree->setFont(FixedFont());
+    tree->setColumnWidth(0, 120);
+    tree->setColumnWidth(1, 180);
+    return tree;
+}
+
 // A register as "$2A" or "$2000" that the user can change.
 class THexSpinBox : public QSpinBox {
 public:
@@ -181,13 +193,7 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     Tabs->addTab(BuildMemory(), QStringLiteral("&Memory"));
     Breakpoints = new TBreakpointsPanel(*FDebugger, Tabs);
     Tabs->addTab(Breakpoints, QStringLiteral("&Breakpoints"));
-    VariablesTree = new QTreeWidget(Tabs);
-    VariablesTree->setObjectName(QStringLiteral("VariablesTree"));
-    VariablesTree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value"),
-                                    QStringLiteral("Type"), QStringLiteral("Where")});
-    VariablesTree->setFont(FixedFont());
-    VariablesTree->setColumnWidth(0, 120);
-    VariablesTree->setColumnWidth(1, 180);
+    VariablesTree = NewVariablesTree(QStringLiteral("VariablesTree"), Tabs);
     Tabs->addTab(VariablesTree, QStringLiteral("&Variables"));
     Tabs->addTab(BuildBasic(), QStringLiteral("B&ASIC"));
     rightLayout->addWidget(Tabs, 1);
@@ -365,13 +371,7 @@ QWidget *TDebuggerForm::BuildBasic() {
     auto *variablesLayout = new QVBoxLayout(variables);
     variablesLayout->setContentsMargins(0, 0, 0, 0);
     variablesLayout->addWidget(new QLabel(QStringLiteral("BASIC variables"), variables));
-    BasicVariablesTree = new QTreeWidget(variables);
-    BasicVariablesTree->setObjectName(QStringLiteral("BasicVariablesTree"));
-    BasicVariablesTree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value"),
-                                         QStringLiteral("Type"), QStringLiteral("Where")});
-    BasicVariablesTree->setFont(FixedFont());
-    BasicVariablesTree->setColumnWidth(0, 100);
-    BasicVariablesTree->setColumnWidth(1, 160);
+    BasicVariablesTree = NewVariablesTree(QStringLiteral("BasicVariablesTree"), variables);
     variablesLayout->addWidget(BasicVariablesTree, 1);
     split->addWidget(BasicList);
     split->addWidget(variables);

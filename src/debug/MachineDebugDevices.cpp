@@ -20,10 +20,11 @@ void TGameDebugDevices::RestoreState(const QByteArray &State) {
             FMachine.Host().SetSegmentDigit(i + 1, mem[SegmentDigit1 + i]);
 }
 
-int TGameDebugDevices::TrapWrites(uint16_t Address, const uint8_t *Memory, uint16_t *Bytes,
+int TGameDebugDevices::TrapWrites(uint16_t Address, const uint8_t *, uint16_t *Bytes,
                                   int Max) const {
     using namespace MemoryMap;
-    if (Address != KeyReady || Memory[TerminalMode] != kmRaw || Max < 1) return -1;
+    // Only command mode hands a whole line to memory.
+    if (Address != KeyReady || FMachine.Host().Console().Mode() == kmCommand || Max < 1) return -1;
     Bytes[0] = KeyIn;
     return 1;
 }

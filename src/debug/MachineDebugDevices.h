@@ -21,7 +21,7 @@ public:
     QByteArray SaveState() const override;
     void RestoreState(const QByteArray &State) override;
     uint8_t Effects(const TExecutedInstruction &Step, uint16_t Address, bool Call) const override;
-    // Polling for a key in raw mode can only bring a key to its port.
+    // Polling for a key outside command mode can only bring a key to its port.
     int TrapWrites(uint16_t Address, const uint8_t *Memory, uint16_t *Bytes,
                    int Max) const override;
 

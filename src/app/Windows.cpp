@@ -61,19 +61,17 @@ TWindows::TWindows(const QStringList &Arguments) {
     // where the program stopped.
     TEditorForm *sourceEditor = EditorForm.get();
     TSourceDebug &source = debugger->Source();
+    const auto takeEditorBreakpoints = [&source, sourceEditor] {
+        if (!sourceEditor->FileName().isEmpty())
+            source.SetLineBreakpoints(sourceEditor->FileName(), sourceEditor->BreakpointLines());
+    };
     QObject::connect(SimForm.get(), &TSimForm::ProgramStarting, debugger,
-                     [debugger, sourceEditor](const QString &BinPath) {
+                     [debugger, takeEditorBreakpoints](const QString &BinPath) {
                          debugger->LoadDebugInfoFor(BinPath);
-                         if (!sourceEditor->FileName().isEmpty())
-                             debugger->Source().SetLineBreakpoints(sourceEditor->FileName(),
-                                                                   sourceEditor->BreakpointLines());
+                         takeEditorBreakpoints();
                      });
     QObject::connect(sourceEditor, &TEditorForm::BreakpointsToggled, debugger,
-                     [&source, sourceEditor] {
-                         if (!sourceEditor->FileName().isEmpty())
-                             source.SetLineBreakpoints(sourceEditor->FileName(),
-                                                       sourceEditor->BreakpointLines());
-                     });
+                     takeEditorBreakpoints);
     QObject::connect(
         &source, &TSourceDebug::LineBreakpointsChanged, sourceEditor, [&source, sourceEditor] {
             if (!sourceEditor->FileName().isEmpty())

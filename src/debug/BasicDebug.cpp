@@ -58,6 +58,38 @@ int LineOfCondition(const QString &Text) {
     return m.hasMatch() ? m.captured(1).toInt() + 256 * m.captured(2).toInt() : -1;
 }
 
+// A value of Kind at Address, as the panel shows it.
+TBasicVariable ValueAt(const uint8_t *m, TKind Kind, const QString &Name, uint16_t Address) {
+    const auto word = [m](uint16_t At) { return uint16_t(m[At] | m[uint16_t(At + 1)] << 8); };
+    TBasicVariable v;
+    v.Name = Name;
+    v.Type = KindText(Kind);
+    v.Address = Address;
+    switch (Kind) {
+    case kInteger: v.Value = QString::number(int16_t(word(Address))); break;
+    case kString: {
+        const int length = m[Address];
+        const uint16_t text = word(uint16_t(Address + 1));
+        QString s;
+        for (int i = 0; i < std::min(length, StringLimit); ++i) {
+            const uint8_t c = m[uint16_t(text + i)];
+            s += c >= 0x20 && c < 0x7F ? QChar(c) : QChar(u'.');
+        }
+        v.Value =
+            u'"' + s + (length > StringLimit ? QStringLiteral("\"...") : QStringLiteral("\""));
+        break;
+    }
+    default: {
+        uint8_t packed[5];
+        for (int i = 0; i < 5; ++i)
+            packed[i] = m[uint16_t(Address + i)];
+        v.Value = BasicNumberText(BasicNumber(packed));
+        break;
+    }
+    }
+    return v;
+}
+
 } // namespace
 
 double BasicNumber(const uint8_t *Packed) {
@@ -150,37 +182,6 @@ QList<TBasicLine> TBasicDebug::Program() const {
     return lines;
 }
 
-TBasicVariable TBasicDebug::Value(uint8_t Kind, const QString &Name, uint16_t Address) const {
-    const uint8_t *m = FDebugger.Memory();
-    TBasicVariable v;
-    v.Name = Name;
-    v.Type = KindText(TKind(Kind));
-    v.Address = Address;
-    switch (TKind(Kind)) {
-    case kInteger: v.Value = QString::number(int16_t(Word(Address))); break;
-    case kString: {
-        const int length = m[Address];
-        const uint16_t text = Word(uint16_t(Address + 1));
-        QString s;
-        for (int i = 0; i < std::min(length, StringLimit); ++i) {
-            const uint8_t c = m[uint16_t(text + i)];
-            s += c >= 0x20 && c < 0x7F ? QChar(c) : QChar(u'.');
-        }
-        v.Value =
-            u'"' + s + (length > StringLimit ? QStringLiteral("\"...") : QStringLiteral("\""));
-        break;
-    }
-    default: {
-        uint8_t packed[5];
-        for (int i = 0; i < 5; ++i)
-            packed[i] = m[uint16_t(Address + i)];
-        v.Value = BasicNumberText(BasicNumber(packed));
-        break;
-    }
-    }
-    return v;
-}
-
 QList<TBasicVariable> TBasicDebug::Variables() const {
     QList<TBasicVariable> variables;
     if (!IsPresent()) return variables;
@@ -189,7 +190,7 @@ QList<TBasicVariable> TBasicDebug::Variables() const {
     for (uint32_t at = Word(BasicPointers::VarsStart); at + VarSize <= arrays; at += VarSize) {
         const TKind kind = KindOf(m[at], m[at + 1]);
         if (kind == kFunction) continue; // DEF FN
-        variables.append(Value(kind, NameOf(m[at], m[at + 1], kind), uint16_t(at + 2)));
+        variables.append(ValueAt(m, kind, NameOf(m[at], m[at + 1], kind), uint16_t(at + 2)));
     }
     const uint32_t end = Word(BasicPointers::ArraysEnd);
     for (uint32_t at = arrays; at + 5 <= end;) {
@@ -222,8 +223,8 @@ QList<TBasicVariable> TBasicDebug::Variables() const {
                 rest /= c;
             }
             const TBasicVariable element =
-                Value(kind, name + u'(' + subscripts.join(u',') + u')',
-                      uint16_t(first + uint32_t(i) * uint32_t(ElementSize(kind))));
+                ValueAt(m, kind, name + u'(' + subscripts.join(u',') + u')',
+                        uint16_t(first + uint32_t(i) * uint32_t(ElementSize(kind))));
             if (i < 8) shown << element.Value;
             array.Elements.append(element);
         }

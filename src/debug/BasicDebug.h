@@ -59,7 +59,6 @@ private:
     uint16_t Word(uint16_t Address) const;
     std::optional<uint16_t> Hook() const;
     QString Keyword(uint8_t Token) const;
-    TBasicVariable Value(uint8_t Kind, const QString &Name, uint16_t Address) const;
 
     TDebugger &FDebugger;
     const TBuiltInSymbols &FSymbols;

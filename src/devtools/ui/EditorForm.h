@@ -151,7 +151,6 @@ signals:
     // The user set or removed a breakpoint in the margin.
     void BreakpointsToggled();
 
-public:
 protected:
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;

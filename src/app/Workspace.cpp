@@ -11,7 +11,8 @@
 
 namespace {
 constexpr char WorkspaceKey[] = "Workspace/Folder";
-}
+constexpr char AskedKey[] = "Workspace/StartFolderAsked";
+} // namespace
 
 QStringList WorkspaceFolders() {
     return {QStringLiteral("Cards"),        QStringLiteral("States"),
@@ -82,4 +83,22 @@ bool SetUserWorkspace(const QString &ConfigFile, const QString &Folder) {
 
 QString WorkspaceFor(const QString &Current, const QString &ConfigFile) {
     return IsWorkspace(Current) ? Current : UserWorkspace(ConfigFile);
+}
+
+QString TWorkspaceStart::Message() const {
+    return QStringLiteral("Working in \"%1\": the start folder \"%2\" holds other files. "
+                          "File > Preferences chooses the workspace.")
+        .arg(QDir::toNativeSeparators(Folder), QDir::toNativeSeparators(Started));
+}
+
+TWorkspaceStart ChooseWorkspace(const QString &Started, const QString &ConfigFile,
+                                const TAskStartFolder &Ask) {
+    TWorkspaceStart start{Started, WorkspaceFor(Started, ConfigFile)};
+    if (!start.Moved() || !Ask) return start;
+    QSettings settings(ConfigFile, QSettings::IniFormat);
+    if (settings.value(QLatin1String(AskedKey)).toBool()) return start;
+    settings.setValue(QLatin1String(AskedKey), true);
+    settings.sync();
+    if (Ask(start.Started, start.Folder)) start.Folder = Started;
+    return start;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The folders every part of the program uses, relative to the current directory.
 QStringList WorkspaceFolders();
 // The files written into the workspace when missing (relative paths).
@@ -30,3 +32,20 @@ bool SetUserWorkspace(const QString &ConfigFile, const QString &Folder);
 
 // The folder to work in when the program starts in Current.
 QString WorkspaceFor(const QString &Current, const QString &ConfigFile);
+
+// Where the program works, decided at start-up.
+struct TWorkspaceStart {
+    QString Started; // the folder the program was started in
+    QString Folder;  // the folder it works in
+    bool Moved() const { return Folder != Started; }
+    // For the status bar once it moved: where it works, and why.
+    QString Message() const;
+};
+
+// Asks whether the start folder should be the workspace after all.
+using TAskStartFolder = std::function<bool(const QString &Started, const QString &Workspace)>;
+
+// WorkspaceFor; the first time that moves away from the start folder (kept in
+// ConfigFile) it asks, and the user may keep the start folder.
+TWorkspaceStart ChooseWorkspace(const QString &Started, const QString &ConfigFile,
+                                const TAskStartFolder &Ask);

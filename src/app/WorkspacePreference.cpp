@@ -73,3 +73,25 @@ void TWorkspacePreference::BrowseBtnClick() {
     Folder->setText(QDir::toNativeSeparators(chosen));
     FolderEditingDone();
 }
+
+TWorkspaceNote::TWorkspaceNote(const QString &Started, const QString &Workspace, QWidget *parent)
+    : QMessageBox(parent) {
+    setWindowTitle(QStringLiteral("Workspace"));
+    setIcon(QMessageBox::Information);
+    setText(QStringLiteral("The folder the program was started in holds other files, so it "
+                           "works in its own workspace:\n%1")
+                .arg(QDir::toNativeSeparators(Workspace)));
+    setInformativeText(
+        QStringLiteral("Use \"%1\" as the workspace instead? Its folders (Cards, States, "
+                       "Sources ...) and stock files are added there. The workspace used "
+                       "elsewhere can be changed in File > Preferences.")
+            .arg(QDir::toNativeSeparators(Started)));
+    UseStartBtn = addButton(QStringLiteral("Use the Start Folder"), QMessageBox::AcceptRole);
+    UseWorkspaceBtn = addButton(QStringLiteral("Use the Workspace"), QMessageBox::RejectRole);
+    setDefaultButton(UseWorkspaceBtn);
+}
+
+bool TWorkspaceNote::Ask() {
+    exec();
+    return clickedButton() == UseStartBtn;
+}

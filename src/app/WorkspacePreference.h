@@ -2,6 +2,7 @@
 // it starts outside a workspace, kept in the per-user file.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <QWidget>
 
@@ -36,4 +37,17 @@ public:
 
 private:
     QString FConfigFile;
+};
+
+// The note shown the first time the program works elsewhere than in the
+// folder it was started in: the user may make that folder the workspace.
+class TWorkspaceNote : public QMessageBox {
+    Q_OBJECT
+
+public:
+    TWorkspaceNote(const QString &Started, const QString &Workspace, QWidget *parent = nullptr);
+
+    QPushButton *UseStartBtn, *UseWorkspaceBtn;
+    // Shows the note; true when the start folder is chosen.
+    bool Ask();
 };

@@ -7,6 +7,7 @@
 #include "Version.h"
 #include "Windows.h"
 #include "Workspace.h"
+#include "WorkspacePreference.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -43,19 +44,24 @@ bool AnswerOnTerminal(int &argc, char *argv[]) {
 }
 
 // Works in the current folder when it is a workspace, else in the user's
-// workspace (created with its stock files); files named on the command line
-// keep naming the same files.
-QStringList EnterWorkspace(QStringList Arguments) {
-    const QString started = QDir::currentPath();
-    const QString workspace = WorkspaceFor(started, WorkspaceConfigFile());
-    if (workspace == started) return Arguments;
-    if (!QDir().mkpath(workspace) || !QDir::setCurrent(workspace)) {
-        ShowErrorBox(
-            QStringLiteral("Cannot use the workspace folder \"%1\"; working in \"%2\".")
-                .arg(QDir::toNativeSeparators(workspace), QDir::toNativeSeparators(started)));
+// workspace (created with its stock files), which the first time may be
+// declined for the current folder; files named on the command line keep
+// naming the same files. Notice: what to say at start.
+QStringList EnterWorkspace(QStringList Arguments, QString &Notice) {
+    const TWorkspaceStart start =
+        ChooseWorkspace(QDir::currentPath(), WorkspaceConfigFile(),
+                        [](const QString &Started, const QString &Workspace) {
+                            return TWorkspaceNote(Started, Workspace).Ask();
+                        });
+    if (!start.Moved()) return Arguments;
+    if (!QDir().mkpath(start.Folder) || !QDir::setCurrent(start.Folder)) {
+        ShowErrorBox(QStringLiteral("Cannot use the workspace folder \"%1\"; working in \"%2\".")
+                         .arg(QDir::toNativeSeparators(start.Folder),
+                              QDir::toNativeSeparators(start.Started)));
         return Arguments;
     }
-    return AbsoluteFileArguments(Arguments, started);
+    Notice = start.Message();
+    return AbsoluteFileArguments(Arguments, start.Started);
 }
 
 } // namespace
@@ -65,12 +71,14 @@ int main(int argc, char *argv[]) {
     TVantrelApplication app(argc, argv);
     int status = 0;
     {
-        const QStringList arguments = EnterWorkspace(app.arguments().mid(1));
+        QString notice;
+        const QStringList arguments = EnterWorkspace(app.arguments().mid(1), notice);
         const QStringList missing = SetUpWorkspace();
         if (!missing.isEmpty())
             ShowErrorBox(QStringLiteral("Cannot create the folders: %1").arg(missing.join(", ")));
         TWindows windows(arguments);
         windows.SimForm->show();
+        if (!notice.isEmpty()) windows.SimForm->Notice(notice);
         status = app.exec();
     }
     FreeM6502();

@@ -1,8 +1,7 @@
-// What kind of file a name denotes, by its last four characters compared
-// exactly (so "GAME.SAV" is no save state). The main window and vantrel-run
-// open files by this one decision; they differ where a face lacks a part:
-// without a scenario runner, vantrel-run boots a scenario card's bootable
-// block; a name of no known kind is a card to the window and a raw binary to
+// What kind of file a name denotes. The main window and vantrel-run open
+// files by this one decision; they differ where a face lacks a part: without
+// a scenario runner, vantrel-run boots a scenario card's bootable block; a
+// file of no known kind is a card to the window and a raw binary to
 // vantrel-run.
 #pragma once
 
@@ -10,12 +9,11 @@
 
 enum TFileKind { fkSaveState, fkCard, fkScenarioCard, fkProgram, fkBinary, fkOther };
 
-inline TFileKind FileKindOf(const QString &FileName) {
-    const QString end = FileName.right(4);
-    if (end == QLatin1String(".sav")) return fkSaveState;
-    if (end == QLatin1String(".kmc")) return fkCard;
-    if (end == QLatin1String(".smc")) return fkScenarioCard;
-    if (end == QLatin1String(".prg")) return fkProgram;
-    if (end == QLatin1String(".bin")) return fkBinary;
-    return fkOther;
-}
+// By the name's ending, in any letter case (".sav", ".kmc", ".smc", ".prg",
+// ".bin").
+TFileKind FileKindOfName(const QString &FileName);
+
+// A file that begins as a save state is one, whatever its name; one that
+// begins as a card is a card (a scenario card when named so). Anything else,
+// or a file that cannot be read, goes by its name.
+TFileKind FileKindOf(const QString &FileName);

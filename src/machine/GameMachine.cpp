@@ -22,6 +22,7 @@ TGameMachine::TGameMachine(TM6502 &Binding, IMachineHost &Host, QObject *parent)
     // Whatever stops the game core (Stop, the halt, a scenario), the card's
     // changes reach its file.
     connect(FClock, &TMachineClock::RunningChanged, this, [this](bool On) {
+        if (On) FProgramEnded = false;
         if (!On) FlushCard();
     });
     connect(FMemcard, &TLazMemcard::WriteFailed, this,
@@ -59,6 +60,7 @@ void TGameMachine::NoticeDeviceOff(bool &Noticed, const QString &Message) {
 void TGameMachine::InitMachine() {
     FCpu->SetRunning(false);
     FKeyReady = false;
+    FProgramEnded = false;
     FSegDisplayNoticed = FCFFA1Noticed = false;
     TKonsoleModel &console = FHost.Console();
     console.Clear();
@@ -120,7 +122,7 @@ int32_t TGameMachine::MOS6502Call(uint16_t addr) {
     case CFFA1::RestoreZP: FCFFA1.RestoreZeroPage(); break;
     case CFFA1::SaveZP: FCFFA1.SaveZeroPage(); break;
     case StrOut: PrintString(); break;
-    case Halt: HaltProgram(); break;
+    case Halt: HaltProgram(uint16_t(result)); break;
     case KernelCall:
         if (FCpu->RegY() == kcParseNumber) ParseNumber();
         break;
@@ -148,7 +150,9 @@ void TGameMachine::ParseNumber() {
     FCpu->SetRegX(quint8(uint32_t(*value) >> 8));
 }
 
-void TGameMachine::HaltProgram() {
+void TGameMachine::HaltProgram(uint16_t ResumeAt) {
+    FProgramEnded = !FHost.ScenarioActive();
+    FEndPC = ResumeAt;
     if (FCpu->Running()) FCpu->SetRunning(false); // the card follows (see the constructor)
     FCpu->PopByte();
     FHost.SetStatus(FHost.ScenarioActive() ? QStringLiteral("Scenario running...")

@@ -59,7 +59,13 @@ public:
     // Game API calls forwarded by the scenario runner.
     void GameAPICall(uint8_t code);
 
-    void HaltProgram();
+    // The halt trap; the program would go on at ResumeAt.
+    void HaltProgram(uint16_t ResumeAt);
+    // The program ended at the halt (outside a scenario) and the core stands
+    // there, not run since; RestartProgram starts it again from the reset
+    // vector.
+    bool ProgramEnded() const { return FProgramEnded && FCpu->RegPC() == FEndPC; }
+    void RestartProgram();
     void EnableSegDisplay();
     // Activates the card and installs the device.
     void EnableCFFA1();
@@ -71,8 +77,8 @@ public:
 
     // Program loading. The card is activated first when it is not open.
     // A program starts with its load address as the reset vector and BRK
-    // ending it.
-    void BootFromCard();
+    // ending it. False when the card has no bootable block.
+    bool BootFromCard();
     void StartProgram(const TProgramBlock &Program);
     // A ".prg" at its own load address, any other file at LoadAddress.
     void LoadProgramFile(const QString &FileName, uint16_t LoadAddress);
@@ -109,6 +115,8 @@ private:
     bool FSegDisplay = false;
     bool FCFFA1Installed = false;
     bool FBasicLoaded = false;
+    bool FProgramEnded = false;
+    uint16_t FEndPC = 0;
     bool FSegDisplayNoticed = false;
     bool FCFFA1Noticed = false;
 };

@@ -83,6 +83,7 @@ void TGameMachine::ApplyState(const TSaveState &State) {
         console.SetMode(TKonsoleMode(State.KonsoleMode));
     console.SetEnforceCaps(State.EnforceCaps);
     *FCpu->Registers() = State.Registers;
+    FProgramEnded = false;
     if (opened) {
         FMemcard->Open(std::move(opened));
     } else {

@@ -8,12 +8,13 @@
 
 using namespace MemoryMap;
 
-void TGameMachine::BootFromCard() {
+bool TGameMachine::BootFromCard() {
     ActivateCard();
     const int block = FMemcard->FindBlock(btBootable);
-    if (block == 0) return;
+    if (block == 0) return false;
     FMemcard->SetBlockID(quint8(block));
     StartProgram(ReadProgramBlock(*FMemcard));
+    return true;
 }
 
 void TGameMachine::StartProgram(const TProgramBlock &Program) {
@@ -21,6 +22,7 @@ void TGameMachine::StartProgram(const TProgramBlock &Program) {
     FCpu->SetVectorIRQ(Halt); // BRK ends the program
     FCpu->SetVectorRST(Program.Load);
     FCpu->Reset();
+    FProgramEnded = false;
 }
 
 void TGameMachine::LoadProgramFile(const QString &FileName, uint16_t LoadAddress) {
@@ -44,6 +46,12 @@ void TGameMachine::LoadBasic() {
     FCpu->Binding()->WriteString(FBasicImage, BasicLoad);
     FCpu->SetVectorRST(BasicLoad);
     FCpu->Reset();
+    FProgramEnded = false;
     FBasicLoaded = true;
     FHost.DevicesChanged();
+}
+
+void TGameMachine::RestartProgram() {
+    FProgramEnded = false;
+    FCpu->Reset();
 }

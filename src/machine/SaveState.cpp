@@ -102,9 +102,12 @@ QByteArray TSaveState::Encode() const {
     return out;
 }
 
+bool TSaveState::HasSignature(const QByteArray &Start) {
+    return Start.size() >= 4 && std::memcmp(Start.constData(), Magic, 4) == 0;
+}
+
 TSaveState TSaveState::Decode(const QByteArray &File) {
-    if (File.size() < 4 || std::memcmp(File.constData(), Magic, 4) != 0)
-        throw ESaveStateError("it is not a save state file");
+    if (!HasSignature(File)) throw ESaveStateError("it is not a save state file");
     if (File.size() < HeaderSize) throw ESaveStateError("the header is cut short");
     const char *h = File.constData();
     TSaveState s;

@@ -33,6 +33,8 @@ struct TSaveState {
     QByteArray Memory;      // exactly 65536 bytes
 
     QByteArray Encode() const;
+    // Whether Start (a file's first bytes) begins as a save state does.
+    static bool HasSignature(const QByteArray &Start);
     // Checks everything before returning; throws ESaveStateError.
     static TSaveState Decode(const QByteArray &File);
 };

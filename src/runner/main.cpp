@@ -105,7 +105,8 @@ int Run(QCoreApplication &app) {
     p.setApplicationDescription(QStringLiteral(
         "Runs a program on the 6502 game machine without windows.\n"
         "FILE is a memory card (.kmc, .smc: boots its bootable block), a save state (.sav),\n"
-        "a program with its load address (.prg) or a raw binary (loaded at --load).\n"
+        "a program with its load address (.prg) or a raw binary (loaded at --load);\n"
+        "endings in any letter case, and a save state or card is known by its first bytes.\n"
         "Instead of a FILE, --basic starts the built-in BASIC at its Ready prompt and\n"
         "--basic-cold starts it from the beginning with its start-up questions.\n"
         "Console output goes to stdout; stdin feeds keys, or whole lines in command mode.\n"

@@ -43,7 +43,7 @@ TProgramBlock ReadProgramFile(const QString &FileName, uint16_t DefaultLoad) {
             QStringLiteral("Cannot read \"%1\": %2").arg(FileName, file.errorString()));
     QByteArray bytes = file.readAll();
     TProgramBlock p{DefaultLoad, {}, bytes.size()};
-    if (FileName.endsWith(QLatin1String(".prg"))) {
+    if (FileName.endsWith(QLatin1String(".prg"), Qt::CaseInsensitive)) {
         if (bytes.size() < 2)
             throw EProgramFileError(QStringLiteral("\"%1\" has no load address").arg(FileName));
         p.Load = uint16_t(uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8);

@@ -68,6 +68,47 @@ private slots:
         QCOMPARE(UserWorkspace(config), DefaultUserWorkspace());
     }
 
+    // Moving away from a start folder that holds other files asks once
+    // (remembered per user) whether to work there after all.
+    void choosingTheWorkspaceAsksOnce() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString started = dir.filePath(QStringLiteral("photos"));
+        const QString games = dir.filePath(QStringLiteral("games"));
+        QVERIFY(QDir().mkpath(started));
+        QVERIFY(WriteFile(started + QStringLiteral("/cat.jpg"), "x"));
+        const QString config = dir.filePath(QStringLiteral("config/vantrel.ini"));
+        QVERIFY(SetUserWorkspace(config, games));
+        QStringList asked;
+        const auto answer = [&asked](bool Yes) {
+            return [&asked, Yes](const QString &Started, const QString &Workspace) {
+                asked << Started + QStringLiteral(" > ") + Workspace;
+                return Yes;
+            };
+        };
+        TWorkspaceStart start = ChooseWorkspace(started, config, answer(false));
+        QCOMPARE(start.Folder, games);
+        QVERIFY(start.Moved());
+        QCOMPARE(asked, QStringList{started + QStringLiteral(" > ") + games});
+        QVERIFY(start.Message().contains(games) && start.Message().contains(started));
+        start = ChooseWorkspace(started, config, answer(true)); // the first time only
+        QCOMPARE(start.Folder, games);
+        QCOMPARE(asked.size(), 1);
+
+        const QString otherUser = dir.filePath(QStringLiteral("other/vantrel.ini"));
+        start = ChooseWorkspace(started, otherUser, answer(true));
+        QCOMPARE(start.Folder, started);
+        QVERIFY(!start.Moved());
+        QCOMPARE(asked.size(), 2);
+
+        const QString workspace = dir.filePath(QStringLiteral("work")); // empty: nothing to ask
+        QVERIFY(QDir().mkpath(workspace));
+        start = ChooseWorkspace(workspace, dir.filePath(QStringLiteral("third/vantrel.ini")),
+                                answer(false));
+        QCOMPARE(start.Folder, workspace);
+        QCOMPARE(asked.size(), 2);
+    }
+
     void absoluteFileArguments_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("expected");

@@ -25,10 +25,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -160,6 +162,75 @@ private slots:
         prefs.done(QDialog::Rejected); // closing keeps the edit
         QCOMPARE(UserWorkspace(config), DefaultUserWorkspace());
         QCOMPARE(row->Folder->text(), QDir::toNativeSeparators(DefaultUserWorkspace()));
+    }
+
+    // File > Exit, or closing the main window, closes every window (the
+    // editor asking about its unsaved file first, shown or hidden) and ends
+    // the program.
+    void exitEndsTheProgram_data() {
+        QTest::addColumn<bool>("viaMenu");
+        QTest::addColumn<bool>("editorShown");
+        QTest::newRow("File > Exit") << true << true;
+        QTest::newRow("closing the main window, editor hidden") << false << false;
+    }
+    void exitEndsTheProgram() {
+        QFETCH(bool, viaMenu);
+        QFETCH(bool, editorShown);
+        TWindows w({});
+        w.SimForm->SetNewGameForm(nullptr); // an advanced sandbox at the first activation
+        w.SimForm->show();
+        QTRY_VERIFY(w.SimForm->Konsole->isEnabled());
+        w.SimForm->EditorMenuClick();
+        w.EditorForm->NewCMenu->trigger();
+        w.EditorForm->CodeEditor->setText(QStringLiteral("int unsaved;\n"));
+        QVERIFY(w.EditorForm->CodeEditor->isModified());
+        if (!editorShown) w.EditorForm->hide();
+        QStringList asked;
+        w.EditorForm->AskQuestion = [&asked](const QString &Caption, const QString &) {
+            asked << Caption;
+            return QMessageBox::No;
+        };
+        w.SimForm->Help6502Menu->trigger();
+        w.SimForm->DebuggerMenu->trigger();
+        for (QWidget *other : std::initializer_list<QWidget *>{
+                 w.CompileForm.get(), w.SCRunnerForm.get(), w.MCExplorer.get()})
+            other->show();
+        QVERIFY(w.HelpBrowserForm->isVisible() && w.DebuggerForm->isVisible());
+
+        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+        QTimer::singleShot(0, w.SimForm.get(), [&w, viaMenu] {
+            if (viaMenu)
+                w.SimForm->ExitMenu->trigger();
+            else
+                w.SimForm->close();
+        });
+        QTimer giveUp; // a program that does not end
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        giveUp.start(10000);
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(quitting.count(), 1);
+        QCOMPARE(asked, QStringList{QStringLiteral("Save Modified File?")});
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
+    }
+
+    // The first start outside a workspace may keep the start folder: the
+    // note's button says so; the other keeps the workspace.
+    void workspaceNoteChoosesTheFolder_data() {
+        QTest::addColumn<bool>("useStart");
+        QTest::newRow("use the start folder") << true;
+        QTest::newRow("use the workspace") << false;
+    }
+    void workspaceNoteChoosesTheFolder() {
+        QFETCH(bool, useStart);
+        TWorkspaceNote note(QStringLiteral("/home/me/photos"), QStringLiteral("/home/me/Vantrel"));
+        QVERIFY(note.text().contains(QStringLiteral("/home/me/Vantrel")));
+        QVERIFY(note.informativeText().contains(QStringLiteral("/home/me/photos")));
+        QTimer::singleShot(0, &note, [&note, useStart] { // once the note is shown
+            QTest::mouseClick(useStart ? note.UseStartBtn : note.UseWorkspaceBtn, Qt::LeftButton);
+        });
+        QCOMPARE(note.Ask(), useStart);
     }
 
     // A newcomer's way: a C program written in the editor, a breakpoint set

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 class TstGameFlow : public QObject {
     Q_OBJECT
@@ -148,6 +149,67 @@ private slots:
         QCOMPARE(F->Konsole->Text(), QStringLiteral("SAVED"));
         QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("State loaded."));
         F->SetNewGameForm(nullptr);
+    }
+
+    // The New Game dialog says under each choice what it gives, in full,
+    // clear of the other controls.
+    void newGameChoicesAreExplained() {
+        TNewGameForm dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const std::pair<QPushButton *, QLabel *> choices[] = {
+            {dialog.ScenarioBtn, dialog.ScenarioNote},
+            {dialog.SandboxBtn, dialog.SandboxNote},
+            {dialog.AdvSandboxBtn, dialog.AdvSandboxNote},
+            {dialog.LoadBtn, dialog.LoadNote}};
+        QList<QWidget *> others{dialog.Label1, dialog.CreditLabel};
+        for (const auto &[button, note] : choices)
+            others << button << note;
+        for (const auto &[button, note] : choices) {
+            QVERIFY2(note->isVisible() && !note->text().isEmpty(), qPrintable(button->text()));
+            QCOMPARE(note->buddy(), button);
+            QVERIFY(note->geometry().top() > button->geometry().bottom());
+            QVERIFY(note->geometry().left() >= button->geometry().left());
+            QVERIFY(note->geometry().right() <= button->geometry().right());
+            QVERIFY(dialog.rect().contains(note->geometry()));
+            QVERIFY2(note->heightForWidth(note->width()) <= note->height(),
+                     qPrintable(note->text())); // no line cut off
+            for (QWidget *other : others)
+                QVERIFY(other == note || !note->geometry().intersects(other->geometry()));
+        }
+        QVERIFY(dialog.SandboxNote->text().contains(QLatin1String("BASIC")));
+    }
+
+    // An ellipsis promises a dialog: no item that opens a submenu has one.
+    void submenusHaveNoEllipsis() {
+        F = std::make_unique<TSimForm>();
+        const QList<QMenu *> menus = F->findChildren<QMenu *>();
+        QVERIFY(menus.contains(F->LoadBinMenu));
+        for (QMenu *menu : menus)
+            QVERIFY2(!menu->title().endsWith(QLatin1String("...")), qPrintable(menu->title()));
+    }
+
+    // Before any game the status bar names no speed; a saved game opened
+    // shows its registers and its speed at once.
+    void statusShowsAnOpenedGame() {
+        F = std::make_unique<TSimForm>();
+        QCOMPARE(F->SpeedPanel->text(), QString());
+        F.reset();
+        FreeM6502();
+        Started();
+        Put(0x1234, QByteArray::fromHex("EA"));
+        F->MOS6502().SetRegPC(0x1234);
+        F->MOS6502().SetRegA(0x56);
+        F->FastMenu->trigger();
+        F->SaveGame(QStringLiteral("States/regs.sav"));
+        F->RealtimeMenu->trigger();
+        F->StartNewGame(gtAdvanced);
+        F->AskOpenFile = [] { return QStringLiteral("States/regs.sav"); };
+        F->OpenBtn->trigger();
+        F->AskOpenFile = nullptr;
+        QCOMPARE(F->StatusPanels[2]->text(),
+                 QStringLiteral("Program Counter: $1234 | A: $56 | X: $00 | Y: $00"));
+        QCOMPARE(F->SpeedPanel->text(), QStringLiteral("Speed: Fast"));
     }
 
     // A cancelled scenario choice keeps the game that was there.

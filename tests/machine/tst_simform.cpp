@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <memory>
 
@@ -68,14 +69,21 @@ private:
         return nullptr;
     }
     // A file of each kind the window opens, made once by a window: a save
-    // state, a card and a program with a NOP at $2400, a raw binary, and a
-    // scenario card whose program prints "HI".
+    // state (PC $1234, A $56; also under an upper-case ending and under a
+    // name of no kind), a card and a program with a NOP at $2400 (the
+    // program also as OPEN.PRG), a raw binary, and a scenario card whose
+    // program prints "HI".
     void MakeOpenFixtures() {
         if (QFile::exists(QStringLiteral("Scenarios/hello.smc"))) return;
         Started();
         F->Konsole->Write(QStringLiteral("FROM FILE"));
+        F->MOS6502().SetRegPC(0x1234);
+        F->MOS6502().SetRegA(0x56);
         F->SaveGame(QStringLiteral("States/fromfile.sav"));
+        for (const char *copy : {"States/FROMFILE.SAV", "States/fromfile.game"})
+            QVERIFY(QFile::copy(QStringLiteral("States/fromfile.sav"), QLatin1String(copy)));
         QVERIFY(WriteFile(QStringLiteral("open.prg"), QByteArray("\x00\x24\xEA\x00", 4)));
+        QVERIFY(WriteFile(QStringLiteral("OPEN.PRG"), QByteArray("\x00\x24\xEA\x00", 4)));
         QVERIFY(WriteFile(QStringLiteral("open.bin"), QByteArray("\xEA\x00", 2)));
         F->Machine().SwitchCard(QStringLiteral("Cards/open.kmc"), QStringLiteral("Cards/open.kmc"));
         F->Machine().WriteProgramToCard(QStringLiteral("open.bin"), 0x2400);
@@ -133,8 +141,10 @@ private slots:
         Create();
         QCOMPARE(F->windowTitle(), QStringLiteral("Vantrel"));
         QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("Ready."));
-        // The card is named; the file is made when a program first uses it.
-        QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("Cards/CFFA1.kmc (new)"));
+        // The card is named; the file is made when a program first uses it,
+        // which needs the storage device.
+        QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("Cards/CFFA1.kmc"));
+        QVERIFY(F->StatusPanels[1]->toolTip().contains(QLatin1String("first uses it")));
         QCOMPARE(F->Clock().Interval(), quint16(1000));
         QVERIFY(F->SpeedGroup->checkedAction() == F->VerySlowMenu); // the speed in force
         QVERIFY(!F->StopBtn->isEnabled());
@@ -313,6 +323,8 @@ private slots:
         F->Memcard().SetActive(false);
         F->LoadKrnlMenu->trigger();
         QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("KERNEL.kmc"));
+        QCOMPARE(F->StatusPanels[0]->text(),
+                 QStringLiteral("The kernel loaded at $2000: press Play."));
         QCOMPARE(F->MOS6502().VectorIRQ(), quint16(0xFFF0));
         QCOMPARE(F->MOS6502().RegPC(), quint16(0x2000));
         QCOMPARE(Mem()[0x2000], uint8_t(0xEA));
@@ -492,9 +504,23 @@ private slots:
         QVERIFY(!F->MOS6502().Running());
     }
 
+    // A card file is made when a program first uses it: "(new)" only while
+    // the storage device is on to make it.
+    void cardShownAsNewWhileTheDeviceCanMakeIt() {
+        Started();
+        QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("Cards/CFFA1.kmc"));
+        F->CFFA1DevMenu->trigger();
+        F->SaveGame(QStringLiteral("States/device.sav"));
+        QFile::remove(QStringLiteral("Cards/CFFA1.kmc"));
+        F->Machine().LoadState(QStringLiteral("States/device.sav"));
+        QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("Cards/CFFA1.kmc (new)"));
+        QCOMPARE(FErrors.size(), 1); // the state's card is missing: said, not made
+    }
+
     void commandLineState() {
         Started();
         F->Konsole->Write(QStringLiteral("SAVED"));
+        F->MOS6502().SetRegPC(0x2345);
         F->RealtimeMenu->trigger();
         const QString file = FDir.filePath(QStringLiteral("States/cl.sav"));
         F->SaveGame(file);
@@ -502,6 +528,9 @@ private slots:
         FreeM6502();
         Create({QStringLiteral("-s"), file});
         QCOMPARE(F->Konsole->Text(), QStringLiteral("SAVED"));
+        QVERIFY2(F->StatusPanels[2]->text().startsWith(QLatin1String("Program Counter: $2345")),
+                 qPrintable(F->StatusPanels[2]->text()));
+        QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("Cards/CFFA1.kmc")); // not new: unused
         QVERIFY(F->RealtimeMenu->isChecked());
         QVERIFY(!F->MOS6502().Running());
         QVERIFY(FErrors.isEmpty());
@@ -721,16 +750,100 @@ private slots:
         F->AskOpenFile = nullptr;
     }
 
+    // Memory > Load Program says what it loaded and where, and shows it; a
+    // program that ended starts again at Play, one that was stopped goes on.
+    void loadedProgramsStartAndStartAgain() {
+        Started();
+        F->LoadBasMenu->trigger();
+        QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("BASIC loaded at $5000: press Play."));
+        QVERIFY2(F->StatusPanels[2]->text().startsWith(QLatin1String("Program Counter: $5000")),
+                 qPrintable(F->StatusPanels[2]->text()));
+        QCOMPARE(F->HexEditor->ViewAddress(), 0x5000u);
+
+        QVERIFY(WriteFile(QStringLiteral("twice.bin"), QByteArray("\xE8\x00", 2))); // INX; BRK
+        F->AskOpenFile = [] { return QStringLiteral("twice.bin"); };
+        F->OpenBtn->trigger();
+        F->AskOpenFile = nullptr;
+        QCOMPARE(F->StatusPanels[0]->text(),
+                 QStringLiteral("\"twice.bin\" loaded at $2000: press Play."));
+        F->MOS6502().SetRegX(0);
+        F->PlayBtn->trigger();
+        QTRY_VERIFY(!F->MOS6502().Running());
+        QCOMPARE(F->MOS6502().RegX(), quint8(1));
+        QTRY_VERIFY2(F->PlayBtn->toolTip().contains(QLatin1String("again at $2000")),
+                     qPrintable(F->PlayBtn->toolTip()));
+        F->PlayBtn->trigger();
+        QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("Program started again at $2000."));
+        QTRY_VERIFY(!F->MOS6502().Running());
+        QCOMPARE(F->MOS6502().RegX(), quint8(2));
+
+        Put(0x0200, {0xE8, 0x4C, 0x00, 0x02}); // INX; JMP $0200: stopped, not ended
+        F->PlayBtn->trigger();
+        QTRY_VERIFY(F->MOS6502().RegX() > 10);
+        F->StopBtn->trigger();
+        QCOMPARE(F->PlayBtn->toolTip(), QStringLiteral("Play"));
+        F->PlayBtn->trigger();
+        QVERIFY(F->MOS6502().RegPC() >= 0x0200 && F->MOS6502().RegPC() < 0x0204);
+        F->StopBtn->trigger();
+    }
+
+    // However a game starts, it has its controls: a saved game loaded after
+    // a sandbox or a scenario game can be saved again, its speed changed,
+    // its memory and devices used. A greyed Save says why.
+    void loadedGameHasItsControls_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("after a sandbox game") << int(gtSandbox) << "Advanced Sandbox Game";
+        QTest::newRow("after a scenario game") << int(gtScenario) << "scenario game";
+    }
+    void loadedGameHasItsControls() {
+        QFETCH(int, before);
+        QFETCH(QString, why);
+        MakeOpenFixtures();
+        Started();
+        TNewGameForm dialog;
+        TSCRunnerForm runner(F->Clock());
+        F->SetRunner(&runner);
+        F->SetNewGameForm(&dialog);
+        F->StartNewGame(TGameType(before), QStringLiteral("Scenarios/hello.smc"));
+        QTRY_VERIFY(!runner.Active());
+        QVERIFY(!F->SaveBtn->isEnabled());
+        QVERIFY2(F->ToolBar->widgetForAction(F->SaveBtn)->toolTip().contains(why),
+                 qPrintable(F->SaveBtn->toolTip()));
+        QVERIFY(F->SaveMenu->toolTip().contains(why));
+
+        F->AskOpenFile = [] { return QStringLiteral("States/fromfile.sav"); };
+        WhenShown(dialog, [&] { dialog.LoadBtn->click(); });
+        F->NewMenu->trigger();
+        F->AskOpenFile = nullptr;
+        QCOMPARE(F->Konsole->Text(), QStringLiteral("FROM FILE"));
+        for (QAction *on :
+             {F->OpenBtn, F->OpenMenu, F->SaveBtn, F->SaveMenu, F->RecentMenu->menuAction(),
+              F->SpeedMenu->menuAction(), F->ResetMenu, F->BrkMenu, F->NMIMenu,
+              F->MemoryMenu->menuAction(), F->DevicesMenu->menuAction(), F->PlayBtn})
+            QVERIFY2(on->isEnabled(), qPrintable(on->text()));
+        QCOMPARE(F->ToolBar->widgetForAction(F->SaveBtn)->toolTip(),
+                 QStringLiteral("Save Game..."));
+        F->SetNewGameForm(nullptr);
+        F->SetRunner(nullptr);
+    }
+
     // "vantrel FILE" opens the file as the Open dialog would, at the first
-    // activation, in an advanced sandbox game, and lists it as recent.
+    // activation, in an advanced sandbox game, and lists it as recent. The
+    // ending counts in any letter case; a save state is known by its header.
+    // The status bar shows the registers of what was opened at once.
     void commandLineFileOpensByKind_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("address");  // where a NOP is loaded, or -1
         QTest::addColumn<QString>("card"); // status panel 1, or empty
         QTest::newRow("save state") << "States/fromfile.sav" << -1 << QString();
+        QTest::newRow("save state, upper-case ending") << "States/FROMFILE.SAV" << -1 << QString();
+        QTest::newRow("save state known by its header")
+            << "States/fromfile.game" << -1 << QString();
         QTest::newRow("card") << "Cards/open.kmc" << 0x2400 << "open.kmc";
         QTest::newRow("scenario card") << "Scenarios/hello.smc" << -1 << QString();
         QTest::newRow("program") << "open.prg" << 0x2400 << QString();
+        QTest::newRow("program, upper-case ending") << "OPEN.PRG" << 0x2400 << QString();
         QTest::newRow("binary") << "open.bin" << 0x2000 << QString();
     }
     void commandLineFileOpensByKind() {
@@ -748,11 +861,22 @@ private slots:
         QTRY_COMPARE(TRecentFiles(SettingsFilePath()).Files().value(0), path);
         QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
         QVERIFY(F->Konsole->isEnabled());
-        if (file.endsWith(QLatin1String(".sav")))
+        const QString registers = F->StatusPanels[2]->text();
+        if (file.startsWith(QLatin1String("States/"))) {
             QCOMPARE(F->Konsole->Text(), QStringLiteral("FROM FILE"));
+            QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("Cards/CFFA1.kmc"));
+            QVERIFY2(registers.startsWith(QLatin1String("Program Counter: $1234 | A: $56")),
+                     qPrintable(registers));
+        }
         if (file.endsWith(QLatin1String(".smc")))
             QTRY_VERIFY(runner.Konsole->Text().contains(QStringLiteral("HI")));
-        if (address >= 0) QCOMPARE(Mem()[address], uint8_t(0xEA));
+        if (address >= 0) {
+            QCOMPARE(Mem()[address], uint8_t(0xEA));
+            QVERIFY2(
+                registers.startsWith(
+                    QStringLiteral("Program Counter: $%1").arg(address, 4, 16, QLatin1Char('0'))),
+                qPrintable(registers));
+        }
         if (!card.isEmpty()) QCOMPARE(F->StatusPanels[1]->text(), card);
         QCOMPARE(RecentItems(), QStringList{path});
         F->SetRunner(nullptr); // the runner goes first, then the window (cleanup)

@@ -1,6 +1,7 @@
 // vantrel-run end to end: our small 6502 programs run in the real process,
 // with stdin fed and stdout, stderr and the exit status compared.
 #include "RunProcess.h"
+#include "SaveState.h"
 
 #include <QFile>
 #include <QProcess>
@@ -399,27 +400,40 @@ void TstRunner::traceFile() {
 }
 
 void TstRunner::loadsEveryProgramKind_data() {
+    QTest::addColumn<QString>("kind"); // what the file holds
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("load");
-    QTest::newRow("raw at $2000") << QStringLiteral("pic.bin") << QStringList() << 0x2000;
+    const QString raw = QStringLiteral("raw"), prg = QStringLiteral("prg"),
+                  card = QStringLiteral("card"), state = QStringLiteral("state");
+    QTest::newRow("raw at $2000") << raw << QStringLiteral("pic.bin") << QStringList() << 0x2000;
     QTest::newRow("raw, decimal --load")
-        << QStringLiteral("pic.rom")
+        << raw << QStringLiteral("pic.rom")
         << QStringList{QStringLiteral("--load"), QStringLiteral("16384")} << 0x4000;
     QTest::newRow("raw, $hex --load")
-        << QStringLiteral("pic.bin")
+        << raw << QStringLiteral("pic.bin")
         << QStringList{QStringLiteral("--load"), QStringLiteral("$4A10")} << 0x4A10;
-    QTest::newRow("raw, 0xhex --load")
-        << QStringLiteral("pic.bin") << QStringList{QStringLiteral("--load=0x0800")} << 0x0800;
-    QTest::newRow("prg") << QStringLiteral("pic.prg") << QStringList() << 0x3000;
+    QTest::newRow("raw, 0xhex --load") << raw << QStringLiteral("pic.bin")
+                                       << QStringList{QStringLiteral("--load=0x0800")} << 0x0800;
+    QTest::newRow("prg") << prg << QStringLiteral("pic.prg") << QStringList() << 0x3000;
+    QTest::newRow("prg, upper-case ending")
+        << prg << QStringLiteral("PIC.PRG") << QStringList() << 0x3000;
     QTest::newRow("prg ignores --load")
-        << QStringLiteral("pic.prg")
+        << prg << QStringLiteral("pic.prg")
         << QStringList{QStringLiteral("--load"), QStringLiteral("$4000")} << 0x3000;
     QTest::newRow("card boots its first bootable block")
-        << QStringLiteral("boot.kmc") << QStringList() << 0x0800;
+        << card << QStringLiteral("boot.kmc") << QStringList() << 0x0800;
+    QTest::newRow("card, upper-case ending")
+        << card << QStringLiteral("BOOT.KMC") << QStringList() << 0x0800;
+    QTest::newRow("save state") << state << QStringLiteral("game.sav") << QStringList() << 0x3400;
+    QTest::newRow("save state, upper-case ending")
+        << state << QStringLiteral("GAME.SAV") << QStringList() << 0x3400;
+    QTest::newRow("save state known by its header")
+        << state << QStringLiteral("game.bin") << QStringList() << 0x3400;
 }
 
 void TstRunner::loadsEveryProgramKind() {
+    QFETCH(QString, kind);
     QFETCH(QString, file);
     QFETCH(QStringList, args);
     QFETCH(int, load);
@@ -428,14 +442,22 @@ void TstRunner::loadsEveryProgramKind() {
     const QByteArray pic = ReadFile(QStringLiteral(PROGRAM_PIC));
     QVERIFY(!pic.isEmpty());
     QByteArray data = pic;
-    if (file.endsWith(QLatin1String(".prg"))) {
+    if (kind == QLatin1String("prg")) {
         data = Word(uint16_t(load)) + pic;
-    } else if (file.endsWith(QLatin1String(".kmc"))) {
+    } else if (kind == QLatin1String("card")) {
         data = NewCard();
         SetBlock(data, 1, "NOTES", 250, 207, "some text", 9);
         SetProgram(data, 2, "NOT BOOTABLE", 27, 0x5000, pic);
         SetProgram(data, 3, "BOOT", 26, uint16_t(load), pic);
         SetProgram(data, 4, "LATER", 26, 0x6000, pic);
+    } else if (kind == QLatin1String("state")) {
+        TSaveState state; // the machine stopped at the program's first instruction
+        state.Memory = QByteArray(TSaveState::MemorySize, '\0');
+        state.Memory.replace(load, pic.size(), pic);
+        state.Registers.PC = uint16_t(load);
+        state.Registers.S = 0xFF;
+        state.CardName = "Cards/CFFA1.kmc";
+        data = state.Encode();
     }
     QVERIFY(WriteFile(Path(file), data));
     const RunResult r = Run(args + QStringList{QStringLiteral("--stats"), file});

@@ -19,6 +19,8 @@ public:
 
     QLabel *Label1;
     QPushButton *ScenarioBtn, *SandboxBtn, *AdvSandboxBtn, *LoadBtn;
+    // One line under each button: what the choice gives.
+    QLabel *ScenarioNote, *SandboxNote, *AdvSandboxNote, *LoadNote;
     QLabel *CreditLabel;
     // 1 scenario, 2 sandbox, 3 advanced sandbox; 0 until a button sets it.
     TGameType GameType = gtNone;

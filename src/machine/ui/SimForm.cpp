@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -126,6 +127,7 @@ TSimForm::~TSimForm() {
 
 void TSimForm::BuildMenus() {
     FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    FileMenu->setToolTipsVisible(true); // why an item is greyed
     NewMenu = FileMenu->addAction(QStringLiteral("&New Game..."));
     OpenMenu = FileMenu->addAction(QStringLiteral("&Open Saved Game..."));
     RecentMenu = FileMenu->addMenu(QStringLiteral("Open &Recent"));
@@ -144,7 +146,7 @@ void TSimForm::BuildMenus() {
     connect(SaveMenu, &QAction::triggered, this, &TSimForm::SaveBtnClick);
     connect(NewMenu, &QAction::triggered, this, &TSimForm::NewBtnClick);
     connect(OpenMenu, &QAction::triggered, this, &TSimForm::OpenGameFile);
-    connect(ExitMenu, &QAction::triggered, this, &QWidget::close);
+    connect(ExitMenu, &QAction::triggered, this, &QWidget::close); // closes every window
     connect(PrefsMenu, &QAction::triggered, this, [this] {
         if (FPrefs) FPrefs->exec();
         Konsole->Model().SetMaxLines(GetConsoleLines());
@@ -183,12 +185,12 @@ void TSimForm::BuildMenus() {
     DebuggerMenu->setShortcut(QKeySequence(Qt::Key_F12));
 
     MemoryMenu = menuBar()->addMenu(QStringLiteral("&Memory"));
-    LoadBinMenu = MemoryMenu->addMenu(QStringLiteral("&Load Program..."));
+    LoadBinMenu = MemoryMenu->addMenu(QStringLiteral("&Load Program"));
     LoadBasMenu = LoadBinMenu->addAction(QStringLiteral("Trinket Enhanced &BASIC"));
     LoadKrnlMenu = LoadBinMenu->addAction(QStringLiteral("Simple &Kernel"));
-    connect(LoadBasMenu, &QAction::triggered, this, [this] { FMachine.LoadBasic(); });
+    connect(LoadBasMenu, &QAction::triggered, this, &TSimForm::LoadBasMenuClick);
     connect(LoadKrnlMenu, &QAction::triggered, this, &TSimForm::LoadKrnlMenuClick);
-    MemOptMenu = MemoryMenu->addMenu(QStringLiteral("Memory &Options..."));
+    MemOptMenu = MemoryMenu->addMenu(QStringLiteral("Memory &Options"));
     UpdateCycleMenu = CheckItem(MemOptMenu, QStringLiteral("Update &Viewer on Cycle"), true);
     UpdateRegMenu = CheckItem(MemOptMenu, QStringLiteral("Update &Registers on Cycle"), true);
     MemoryMenu->addSeparator();
@@ -240,11 +242,27 @@ void TSimForm::AboutMenuClick() {
     about.exec();
 }
 
+void TSimForm::LoadBasMenuClick() {
+    FMachine.LoadBasic();
+    ProgramLoaded(QStringLiteral("BASIC"));
+}
+
 void TSimForm::LoadKrnlMenuClick() {
     if (Memcard().Filename() != QLatin1String("KERNEL.kmc"))
         FMachine.SwitchCard(QStringLiteral("KERNEL.kmc"), QStringLiteral("KERNEL.kmc"));
     MOS6502().SetVectorIRQ(Halt);
-    FMachine.BootFromCard();
+    if (FMachine.BootFromCard())
+        ProgramLoaded(QStringLiteral("The kernel"));
+    else
+        SetStatus(QStringLiteral("KERNEL.kmc holds no program to start."));
+    RefreshViewer();
+}
+
+void TSimForm::ProgramLoaded(const QString &What) {
+    const uint16_t start = MOS6502().RegPC();
+    SetStatus(QStringLiteral("%1 loaded at $%2: press Play.").arg(What, Hex(start, 4)));
+    ShowAddress(start);
+    ShowRegisters();
     RefreshViewer();
 }
 
@@ -312,22 +330,30 @@ void TSimForm::RealtimeMenuClick() {
 }
 
 // The Speed menu, the status bar and the option items follow the clock.
+// Before the first game no speed is in force yet: the status bar names none.
 void TSimForm::ShowSpeed(TSpeed Speed) {
     for (QAction *a : SpeedGroup->actions())
         if (a->data().toInt() == int(Speed)) {
             a->setChecked(true);
-            SpeedPanel->setText(QStringLiteral("Speed: ") + a->text().remove(QLatin1Char('&')));
+            SpeedPanel->setText(FGameStarted
+                                    ? QStringLiteral("Speed: ") + a->text().remove(QLatin1Char('&'))
+                                    : QString());
         }
     MemOptMenu->setEnabled(Speed != spRealtime);
 }
 
 // The CPU monitor comes up at the first Play only; the user closes it for good.
+// A program that ended starts again from its beginning.
 void TSimForm::PlayBtnClick() {
     if (FMonitor && !FMonitorShown) {
         FMonitorShown = true;
         FMonitor->show();
     }
+    const bool restart = FMachine.ProgramEnded() && !ScenarioActive();
+    if (restart) FMachine.RestartProgram();
+    const uint16_t start = MOS6502().RegPC();
     FMachine.Clock().SetRunning(true);
+    if (restart) SetStatus(QStringLiteral("Program started again at $%1.").arg(Hex(start, 4)));
 }
 
 void TSimForm::StopBtnClick() {
@@ -340,8 +366,17 @@ void TSimForm::StopBtnClick() {
 void TSimForm::UpdateRunControls() {
     const bool running = FMachine.Clock().Running();
     PlayBtn->setEnabled(FPlayAllowed && !running);
+    ShowPlayTip();
     StopBtn->setEnabled(running);
     if (running && !ScenarioActive()) SetStatus(QStringLiteral("CPU Running."));
+}
+
+// Play says when it starts an ended program again.
+void TSimForm::ShowPlayTip() {
+    PlayBtn->setToolTip(FMachine.ProgramEnded() && !ScenarioActive()
+                            ? QStringLiteral("Play: the program ended; start it again at $%1")
+                                  .arg(Hex(MOS6502().VectorRST(), 4))
+                            : QStringLiteral("Play"));
 }
 
 void TSimForm::SetPlayAllowed(bool On) {
@@ -369,6 +404,7 @@ QString TSimForm::RegisterLine() const {
 
 void TSimForm::ShowRegisters() {
     StatusPanels[2]->setText(RegisterLine());
+    ShowPlayTip();
 }
 
 // Games and files --------------------------------------------------------------
@@ -385,15 +421,17 @@ void TSimForm::StartNewGame(TGameType GameType, const QString &Scenario) {
     Konsole->setEnabled(true);
     HexEditor->setEnabled(true);
     SetStatus(QStringLiteral("Ready."));
+    FGameStarted = true;
     switch (GameType) {
     case gtScenario: StartScenarioGame(Scenario); break;
     case gtSandbox: StartSandboxGame(); break;
     case gtAdvanced:
         FMachine.Clock().SetSpeed(StartSpeed);
-        EnableControls(true);
+        SetGameControls(gtAdvanced);
         break;
     default: break;
     }
+    ShowSpeed(FMachine.Clock().Speed());
     ShowRegisters();
     RefreshViewer();
     Konsole->setFocus();
@@ -404,8 +442,7 @@ void TSimForm::StartScenarioGame(const QString &Scenario) {
     if (path.isEmpty()) return;
     MOS6502().SetRunning(false);
     RunScenario(path);
-    SetPlayAllowed(true);
-    AllowEditor(); // lessons check programs written in the editor
+    SetGameControls(gtScenario);
 }
 
 // The code editor opens and edits, in game mode.
@@ -424,11 +461,7 @@ void TSimForm::StartSandboxGame() {
             throw ELoadError(QStringLiteral("Cannot write \"%1\": %2").arg(path, error));
     }
     FMachine.LoadState(path);
-    SetPlayAllowed(true);
-    MemoryMenu->setEnabled(true);
-    DevicesMenu->setEnabled(true);
-    BasicMenu->setEnabled(true);
-    AllowEditor();
+    SetGameControls(gtSandbox);
     PlayBtnClick();
 }
 
@@ -490,23 +523,36 @@ bool TSimForm::OpenFile(const QString &FileName) {
         return false;
     }
     MOS6502().SetRunning(false);
+    const QString name = QFileInfo(FileName).fileName();
     switch (FileKindOf(FileName)) {
     case fkSaveState:
         FMachine.LoadState(FileName);
+        SetGameControls(gtAdvanced);
         SetStatus(QStringLiteral("State loaded."));
         break;
-    case fkScenarioCard: RunScenario(FileName); break;
+    case fkScenarioCard:
+        RunScenario(FileName);
+        SetGameControls(gtScenario);
+        break;
     case fkProgram:
     case fkBinary:
         FMachine.LoadProgramFile(FileName, ProgramLoad);
-        RefreshViewer();
+        SetGameControls(gtAdvanced);
+        ProgramLoaded(QLatin1Char('"') + name + QLatin1Char('"'));
         break;
     default:
-        FMachine.SwitchCard(FileName, QFileInfo(FileName).fileName());
-        FMachine.BootFromCard();
-        RefreshViewer();
+        FMachine.SwitchCard(FileName, name);
+        SetGameControls(gtAdvanced);
+        if (FMachine.BootFromCard())
+            ProgramLoaded(QLatin1Char('"') + name + QLatin1Char('"'));
+        else
+            SetStatus(QStringLiteral("%1 holds no program to start.").arg(name));
         break;
     }
+    FGameStarted = true;
+    ShowSpeed(FMachine.Clock().Speed());
+    ShowRegisters();
+    RefreshViewer();
     TRecentFiles(SettingsFilePath()).Add(FileName);
     UpdateRecentMenu();
     return true;
@@ -554,6 +600,29 @@ void TSimForm::EnableControls(bool E) {
         FEditor->SetLocked(!E);
         FEditor->GameModeMenu->trigger();
     }
+}
+
+void TSimForm::SetGameControls(TGameType GameType) {
+    EnableControls(GameType == gtAdvanced);
+    // Why Save is greyed, on its button and menu item.
+    const QString noSave =
+        GameType == gtSandbox
+            ? QStringLiteral("A sandbox game cannot be saved: start an Advanced Sandbox Game "
+                             "(File > New Game...) to save your work.")
+        : GameType == gtScenario ? QStringLiteral("A scenario game cannot be saved.")
+                                 : QString();
+    SaveBtn->setToolTip(noSave.isEmpty() ? SaveBtn->text() : noSave);
+    SaveMenu->setToolTip(noSave);
+    SaveMenu->setStatusTip(noSave);
+    if (GameType == gtAdvanced) {
+        DevicesChanged(); // the BASIC menu as the game has BASIC
+        return;
+    }
+    SetPlayAllowed(true);
+    AllowEditor(); // lessons check programs written in the editor
+    if (GameType == gtSandbox)
+        for (QMenu *m : {MemoryMenu, DevicesMenu, BasicMenu})
+            m->setEnabled(true);
 }
 
 void TSimForm::SaveBtnClick() {
@@ -613,6 +682,8 @@ void TSimForm::FormShow() {
         StartNewGame(gtAdvanced);
         FMachine.LoadState(parser.value(QStringLiteral("state")));
         SetStatus(QStringLiteral("State loaded."));
+        ShowSpeed(FMachine.Clock().Speed());
+        ShowRegisters();
     } else {
         FStartPending = true;
         FRunOption = parser.value(QStringLiteral("run"));
@@ -686,10 +757,22 @@ void TSimForm::ScenarioWait() {
     if (FRunner) FRunner->MOS6502().SetRunning(false);
 }
 
+// Exit, or closing this window, ends the program: every other window closes
+// (the editor asks about its unsaved file, shown or not) and the event loop
+// ends, whatever window stays behind.
 void TSimForm::closeEvent(QCloseEvent *event) {
     MOS6502().SetRunning(false);
     if (FRunner && FRunner->MOS6502().Running()) FRunner->MOS6502().SetRunning(false);
     event->accept();
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && (w->isVisible() || w == FEditor.data())) windows << w;
+    for (const QPointer<QWidget> &w : windows) {
+        if (!w) continue;
+        w->close();
+        if (w) w->hide(); // one that keeps itself open on close
+    }
+    QCoreApplication::quit();
 }
 
 // Files dropped on the window open as from the Open dialog, while it may be used.
@@ -717,7 +800,8 @@ void TSimForm::Notice(const QString &Text) {
     statusBar()->showMessage(Text, 15000);
 }
 
-// A card that does not exist yet is made when a program first uses it.
+// A card that does not exist yet is made when a program first uses it: with
+// the storage device on, it is shown as new.
 void TSimForm::SetCardName(const QString &Name) {
     FCardName = Name;
     ShowCardName();
@@ -725,7 +809,8 @@ void TSimForm::SetCardName(const QString &Name) {
 
 void TSimForm::ShowCardName() {
     const bool exists = Memcard().Active() || QFileInfo::exists(Memcard().Filename());
-    StatusPanels[1]->setText(exists ? FCardName : FCardName + QStringLiteral(" (new)"));
+    StatusPanels[1]->setText(
+        exists || !FMachine.CFFA1Installed() ? FCardName : FCardName + QStringLiteral(" (new)"));
     StatusPanels[1]->setToolTip(exists ? QString()
                                        : QStringLiteral("The card file is made when a program "
                                                         "first uses it."));

@@ -89,6 +89,7 @@ public:
     QString RegisterLine() const;
 
     void AboutMenuClick();
+    void LoadBasMenuClick();
     void LoadKrnlMenuClick();
 
     // Games and files.
@@ -116,6 +117,9 @@ public:
     // Asks for a file to open; tests replace it. Empty: cancelled.
     std::function<QString()> AskOpenFile;
     void EnableControls(bool E);
+    // The controls of a kind of game, however it started (a new game, an
+    // opened file).
+    void SetGameControls(TGameType GameType);
     void SaveBtnClick();
     void SaveGame(const QString &FileName);
 
@@ -163,8 +167,11 @@ private:
     void ShowSpeed(TSpeed Speed);
     void UpdateRunControls();
     void SetPlayAllowed(bool On);
+    void ShowPlayTip();
     void ScenarioActiveChanged(bool Active);
     void ShowCardName();
+    // Says what was loaded and where it starts, and shows it.
+    void ProgramLoaded(const QString &What);
 
     TGameMachine FMachine;
     QPointer<TMonitorForm> FMonitor;
@@ -181,5 +188,6 @@ private:
     bool FStartPending = false;
     bool FPlayAllowed = false; // a game is set up: Play may start it
     bool FMonitorShown = false;
+    bool FGameStarted = false; // the speed is shown once a game runs at one
     QString FCardName;
 };

@@ -67,6 +67,7 @@ void TGameMachine::InitMachine() {
     RegisterTraps();
     FCpu->Memory()[TerminalMode] = kmRaw;
     FCFFA1Installed = false;
+    FSegDisplay = false;
     FBasicLoaded = false;
     FHost.DevicesChanged();
     FMemcard->SetActive(false);
@@ -207,6 +208,11 @@ void TGameMachine::EnableSegDisplay() {
     for (int i = 0; i < SegmentDigits; ++i)
         FCpu->SetCallback(ckWrite, uint16_t(SegmentDigit1 + i));
     FSegDisplay = true;
+    FHost.DevicesChanged();
+}
+
+void TGameMachine::DisableSegDisplay() {
+    FSegDisplay = false;
     FHost.DevicesChanged();
 }
 

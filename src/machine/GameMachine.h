@@ -61,6 +61,8 @@ public:
 
     void HaltProgram();
     void EnableSegDisplay();
+    // A new game starts without the display: its window goes, the menu is free again.
+    void DisableSegDisplay();
     // Activates the card and installs the device.
     void EnableCFFA1();
     bool SegDisplayEnabled() const { return FSegDisplay; }

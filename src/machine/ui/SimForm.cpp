@@ -181,6 +181,13 @@ void TSimForm::BuildMenus() {
     GameMenu->addSeparator();
     DebuggerMenu = GameMenu->addAction(QStringLiteral("&Debugger"));
     DebuggerMenu->setShortcut(QKeySequence(Qt::Key_F12));
+    MonitorMenu = GameMenu->addAction(QStringLiteral("CPU &Monitor"));
+    connect(MonitorMenu, &QAction::triggered, this, [this] {
+        if (!FMonitor) return;
+        FMonitor->RefreshValues();
+        FMonitor->show();
+        FMonitor->raise();
+    });
 
     MemoryMenu = menuBar()->addMenu(QStringLiteral("&Memory"));
     LoadBinMenu = MemoryMenu->addMenu(QStringLiteral("&Load Program..."));
@@ -321,12 +328,7 @@ void TSimForm::ShowSpeed(TSpeed Speed) {
     MemOptMenu->setEnabled(Speed != spRealtime);
 }
 
-// The CPU monitor comes up at the first Play only; the user closes it for good.
 void TSimForm::PlayBtnClick() {
-    if (FMonitor && !FMonitorShown) {
-        FMonitorShown = true;
-        FMonitor->show();
-    }
     FMachine.Clock().SetRunning(true);
 }
 
@@ -369,6 +371,8 @@ QString TSimForm::RegisterLine() const {
 
 void TSimForm::ShowRegisters() {
     StatusPanels[2]->setText(RegisterLine());
+    // While the machine runs the monitor follows as the options say.
+    if (!FMachine.Clock().Running() && FMonitor && FMonitor->isVisible()) FMonitor->RefreshValues();
 }
 
 // Games and files --------------------------------------------------------------
@@ -379,6 +383,7 @@ void TSimForm::StartNewGame(TGameType GameType, const QString &Scenario) {
         MOS6502().ClearMemory();
         FMachine.InitMachine();
     }
+    FMachine.DisableSegDisplay();
     *MOS6502().Registers() = TCPURegisters{}; // a new machine: nothing of the last game
     MOS6502().Reset();
     EnableControls(false);
@@ -771,9 +776,13 @@ void TSimForm::DevicesChanged() {
     ShowCardName();
     CFFA1DevMenu->setChecked(FMachine.CFFA1Installed());
     CFFA1DevMenu->setEnabled(!FMachine.CFFA1Installed());
-    if (FMachine.SegDisplayEnabled()) {
-        SegDevMenu->setChecked(true);
-        SegDevMenu->setEnabled(false);
+    const bool segments = FMachine.SegDisplayEnabled();
+    SegDevMenu->setChecked(segments);
+    SegDevMenu->setEnabled(!segments);
+    // Switched off: the window goes and reads 8888 when switched on again.
+    if (!segments && FSegDisplay) {
+        FSegDisplay->hide();
+        FSegDisplay->ShowAllDigits();
     }
     BasicMenu->setEnabled(FMachine.BasicLoaded());
 }

@@ -153,9 +153,13 @@ private slots:
                      qPrintable(item->text(1)));
         }
         QCOMPARE(m.Grid->verticalScrollBar()->maximum(), 0);
+        // Unfolded, the window grows to keep every row in sight.
         advanced->setExpanded(true);
+        QTRY_COMPARE(m.Grid->verticalScrollBar()->maximum(), 0);
         for (int i = 0; i < advanced->childCount(); ++i) {
             QTreeWidgetItem *item = advanced->child(i);
+            QVERIFY2(m.Grid->viewport()->rect().contains(m.Grid->visualItemRect(item)),
+                     qPrintable(item->text(0)));
             const QRect name = m.Grid->visualRect(m.Grid->indexFromItem(item, 0));
             QVERIFY2(metrics.horizontalAdvance(item->text(0)) < name.width(),
                      qPrintable(item->text(0)));

@@ -73,6 +73,11 @@ TMonitorForm::TMonitorForm(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(FCPUMonitor);
+    // Folding a group in or out keeps every row in sight.
+    for (auto signal : {&QTreeWidget::itemExpanded, &QTreeWidget::itemCollapsed})
+        connect(FCPUMonitor, signal, this, [this] {
+            if (isVisible()) resize(width(), RowsHeight());
+        });
     resize(200, 223);
 }
 
@@ -95,19 +100,19 @@ void TMonitorForm::FitToRows() {
     TPropertyGrid &grid = *FCPUMonitor;
     if (grid.topLevelItemCount() == 0) return;
     grid.expandAll();
-    if (QTreeWidgetItem *advanced = grid.FindGroup(AdvancedGroup)) {
-        grid.resizeColumnToContents(0); // the width the advanced rows need too
-        advanced->setExpanded(false);
-    } else {
-        grid.resizeColumnToContents(0);
-    }
-    int rows = 0;
-    for (QTreeWidgetItemIterator it(&grid); *it; ++it)
-        if (!(*it)->parent() || (*it)->parent()->isExpanded()) ++rows;
-    const int frame = 2 * grid.frameWidth();
+    grid.resizeColumnToContents(0); // the advanced rows' names fit too
+    if (QTreeWidgetItem *advanced = grid.FindGroup(AdvancedGroup)) advanced->setExpanded(false);
     const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 8;
-    const int width =
-        grid.columnWidth(0) + grid.fontMetrics().horizontalAdvance(kWidestValue) + padding + frame;
-    const int height = rows * grid.sizeHintForRow(0) + frame;
-    resize(qMax(width, 200), qMax(height, 223));
+    const int width = grid.columnWidth(0) + grid.fontMetrics().horizontalAdvance(kWidestValue) +
+                      padding + 2 * grid.frameWidth();
+    resize(qMax(width, 200), RowsHeight());
+}
+
+// The height that shows every unfolded row.
+int TMonitorForm::RowsHeight() const {
+    const TPropertyGrid &grid = *FCPUMonitor;
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(FCPUMonitor); *it; ++it)
+        if (!(*it)->parent() || (*it)->parent()->isExpanded()) ++rows;
+    return qMax(rows * grid.sizeHintForRow(0) + 2 * grid.frameWidth(), 223);
 }

@@ -27,6 +27,7 @@ public:
 
 private:
     void FitToRows();
+    int RowsHeight() const;
 
     TPropertyGrid *FCPUMonitor;
 };

@@ -488,11 +488,11 @@ void TestCompileForm::shownOnlyWithSomethingToRead() {
     form.SetWorkDir(box.Sources);
     QCOMPARE(form.Build(QStringLiteral("a.c")), code == "0");
     QCOMPARE(form.isVisible(), shown);
-    // A later clean build does not close what the user has open.
+    // A later clean build puts the old messages away.
     QFile::remove(box.Tools + QStringLiteral("/cc65.out"));
     box.Set("cc65", "code", "0");
     QVERIFY(form.Build(QStringLiteral("a.c")));
-    QCOMPARE(form.isVisible(), shown);
+    QVERIFY(!form.isVisible());
 }
 
 void TestCompileForm::messagePlace_data() {

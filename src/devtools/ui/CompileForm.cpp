@@ -62,13 +62,15 @@ void TCompileForm::SetWorkDir(const QString &Folder) {
 
 // The messages come to the front when there is something to read: a build
 // that failed, or errors and warnings of a build that went through. A clean
-// build leaves the window as it was.
+// build puts away the messages of an earlier one.
 bool TCompileForm::Build(const QString &Name) {
     if (FBuilding) return false;
     const bool built = RunBuild(Name);
     const bool clean =
         built && Messages->count() == 1 && Messages->item(0)->text() == SuccessMessage;
-    if (!clean && Messages->count() > 0) {
+    if (clean) {
+        hide();
+    } else if (Messages->count() > 0) {
         show();
         raise();
         activateWindow();

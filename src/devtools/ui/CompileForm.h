@@ -39,7 +39,8 @@ public:
     // ".dbg" file unless the debug information preference is off); the
     // intermediate files go to the BuildFolder there, made when missing.
     // Returns Success. Refused (false, nothing changes) while a build is
-    // running. The window comes up only with errors or warnings to show.
+    // running. The window comes up only with errors or warnings to show; a
+    // clean build closes it.
     bool Build(const QString &Name);
     bool IsBuilding() const { return FBuilding; }
 

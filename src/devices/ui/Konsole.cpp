@@ -14,7 +14,6 @@
 #include <QTextBlock>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 // The window follows the model at most this often, however much is printed.

@@ -10,6 +10,11 @@
 
 #include <algorithm>
 
+namespace {
+// Pixels between a tool window and the corner it opens in.
+constexpr int ToolMargin = 16;
+} // namespace
+
 QRect FitInto(const QRect &Frame, const QRect &Area) {
     QRect r = Frame;
     r.setWidth(std::min(r.width(), Area.width()));
@@ -40,7 +45,7 @@ bool TWindowPlacement::eventFilter(QObject *Watched, QEvent *Event) {
     auto *window = qobject_cast<QWidget *>(Watched);
     if (!window || !window->isWindow()) return false;
     const Qt::WindowType kind = window->windowType();
-    if (kind != Qt::Window && kind != Qt::Dialog) return false;
+    if (kind != Qt::Window && kind != Qt::Dialog && kind != Qt::Tool) return false;
     if (type == QEvent::Destroy) {
         FPlaced.remove(window);
     } else if (type == QEvent::Show) {
@@ -83,12 +88,19 @@ void TWindowPlacement::Restore(QWidget *Window) {
     if (!screen) return;
     const QRect area = screen->availableGeometry();
     // A window shown for the first time opens in the middle of the screen
-    // rather than wherever the window manager would put it, maybe partly off.
-    if (saved.isEmpty() && Window->windowType() == Qt::Window &&
-        !Window->testAttribute(Qt::WA_Moved)) {
-        QRect middle(QPoint(), Window->size());
-        middle.moveCenter(area.center());
-        Window->move(middle.topLeft());
+    // rather than wherever the window manager would put it, maybe partly
+    // off; a tool window at the top right of its owner, or of the screen.
+    if (saved.isEmpty() && !Window->testAttribute(Qt::WA_Moved)) {
+        if (Window->windowType() == Qt::Window) {
+            QRect middle(QPoint(), Window->size());
+            middle.moveCenter(area.center());
+            Window->move(middle.topLeft());
+        } else if (Window->windowType() == Qt::Tool) {
+            const QWidget *owner =
+                Window->parentWidget() ? Window->parentWidget()->window() : nullptr;
+            const QRect beside = owner && owner->isVisible() ? owner->geometry() : area;
+            Window->move(beside.right() - Window->width() - ToolMargin, beside.top() + ToolMargin);
+        }
     }
     const QRect frame = Window->frameGeometry();
     const QRect fitted = FitInto(frame, area);

@@ -1,6 +1,6 @@
-// Every window of the program opens inside the available screen area, and
-// where the user left it the last time, its splitters as they were (kept in
-// the settings file).
+// Every window of the program (tool windows too) opens inside the available
+// screen area, and where the user left it the last time, its splitters as
+// they were (kept in the settings file).
 #pragma once
 
 #include <QObject>

@@ -1,5 +1,7 @@
 #include "BuildPipeline.h"
 
+#include <QRegularExpression>
+
 TSourceKind SourceKindOf(const QString &Name) {
     if (Name.endsWith(QStringLiteral(".c"))) return skC;
     if (Name.endsWith(QStringLiteral(".s"))) return skAsm;
@@ -58,4 +60,14 @@ QStringList SplitToolOutput(const QByteArray &Output) {
     QString text = QString::fromLocal8Bit(Output);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(u'\n', u'\r');
     return text.split(u'\r');
+}
+
+TMessagePlace MessagePlace(const QString &Line) {
+    static const QRegularExpression place(
+        QStringLiteral(R"(^\s*([^\s(:][^():]*)(?:\((\d+)\)|:(\d+):))"));
+    const QRegularExpressionMatch m = place.match(Line);
+    if (!m.hasMatch()) return {};
+    const int line = (m.capturedLength(2) > 0 ? m.captured(2) : m.captured(3)).toInt();
+    if (line < 1) return {};
+    return {m.captured(1).trimmed(), line};
 }

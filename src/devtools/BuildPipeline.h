@@ -48,3 +48,15 @@ bool ToolStopsBuild(TTool Tool, int ExitCode);
 // A tool's output as lines of the window: cut at every CR LF, CR or LF. No
 // bytes give no lines.
 QStringList SplitToolOutput(const QByteArray &Output);
+
+// The source place a message line names: "FILE(LINE)" at its start, as cc65,
+// ca65 and ld65 write it ("hello.c(3): Error: ..."; ld65 lists the places of
+// an unresolved name indented), or "FILE:LINE:". An empty File: the line
+// names no place.
+struct TMessagePlace {
+    QString File;
+    int Line = 0;
+
+    bool operator==(const TMessagePlace &) const = default;
+};
+TMessagePlace MessagePlace(const QString &Line);

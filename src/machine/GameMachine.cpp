@@ -69,6 +69,7 @@ void TGameMachine::InitMachine() {
     RegisterTraps();
     FCpu->Memory()[TerminalMode] = kmRaw;
     FCFFA1Installed = false;
+    FSegDisplay = false;
     FBasicLoaded = false;
     FHost.DevicesChanged();
     FMemcard->SetActive(false);
@@ -211,6 +212,11 @@ void TGameMachine::EnableSegDisplay() {
     for (int i = 0; i < SegmentDigits; ++i)
         FCpu->SetCallback(ckWrite, uint16_t(SegmentDigit1 + i));
     FSegDisplay = true;
+    FHost.DevicesChanged();
+}
+
+void TGameMachine::DisableSegDisplay() {
+    FSegDisplay = false;
     FHost.DevicesChanged();
 }
 

@@ -67,6 +67,8 @@ public:
     bool ProgramEnded() const { return FProgramEnded && FCpu->RegPC() == FEndPC; }
     void RestartProgram();
     void EnableSegDisplay();
+    // A new game starts without the display: its window goes, the menu is free again.
+    void DisableSegDisplay();
     // Activates the card and installs the device.
     void EnableCFFA1();
     bool SegDisplayEnabled() const { return FSegDisplay; }

@@ -102,6 +102,48 @@ private slots:
         QVERIFY((w.Window->geometry().center() - area.center()).manhattanLength() <= 8);
     }
 
+    // A tool window (the CPU monitor, the segmented display) opens at the
+    // top right of the screen, or of the window that owns it, and comes back
+    // where it was left.
+    void toolWindowsPlaced() {
+        TWindowPlacement placement(Settings());
+        const auto tool = [](QWidget *Owner) {
+            auto w = std::make_unique<QWidget>(Owner, Qt::Tool);
+            w->setObjectName(QStringLiteral("ToolWindow"));
+            w->resize(200, 220);
+            return w;
+        };
+        QPoint left;
+        {
+            auto w = tool(nullptr);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            const QRect area = w->screen()->availableGeometry();
+            QVERIFY(area.contains(w->frameGeometry()));
+            QVERIFY(w->geometry().right() > area.right() - 64);
+            QVERIFY(w->geometry().top() < area.top() + 64);
+            w->move(area.left() + 40, area.top() + 50);
+            left = w->pos();
+            w->hide();
+        }
+        {
+            auto w = tool(nullptr);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QCOMPARE(w->pos(), left);
+        }
+        QFile::remove(Settings());
+        QMainWindow owner;
+        owner.setGeometry(100, 100, 640, 480);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        auto w = tool(&owner);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(owner.geometry().contains(w->geometry()));
+        QVERIFY(w->geometry().right() > owner.geometry().right() - 64);
+    }
+
     // Each splitter of a window keeps its own divider.
     void splittersRestored() {
         TWindowPlacement placement(Settings());

@@ -96,6 +96,8 @@ private slots:
     void paintsVisibleRowsOnly();
     void paintsRowText();
 
+    void baseAddress_data();
+    void baseAddress();
     void viewerLoadFile();
     void viewerTwoAtOnce();
     void viewerLoadStream();
@@ -324,6 +326,56 @@ void TestHexView::paintsRowText() {
     const QRect expectedInk = InkBounds(expected, base);
     QCOMPARE(shownInk.size(), expectedInk.size());
     QVERIFY(shown.copy(shownInk) == expected.copy(expectedInk));
+}
+
+// Rows are numbered from the address the first byte belongs at, and
+// addresses given to the view count from there too.
+void TestHexView::baseAddress_data() {
+    QTest::addColumn<uint>("base");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("address"); // as the row shows it
+    QTest::newRow("program at $2000") << 0x2000u << 300 << 0 << "2000";
+    QTest::newRow("third row") << 0x2000u << 300 << 2 << "2020";
+    QTest::newRow("odd load address") << 0x0801u << 40 << 1 << "0811";
+    QTest::newRow("scenario at $F000") << 0xF000u << 4096 << 255 << "FFF0";
+    QTest::newRow("past $FFFF: more digits") << 0xFFF0u << 64 << 1 << "10000";
+}
+
+void TestHexView::baseAddress() {
+    QFETCH(uint, base);
+    QFETCH(int, size);
+    QFETCH(int, row);
+    QFETCH(QString, address);
+    const QByteArray data = Ramp(size, 0x41);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prog.bin"));
+    QVERIFY(WriteFile(path, data));
+    TBinaryViewForm form;
+    form.LoadFile(path, base);
+    THexView &view = *form.HexViewer;
+    QCOMPARE(view.BaseAddress(), base);
+    QCOMPARE(view.Data(), data);
+    const QString text = view.RowText(row);
+    QCOMPARE(text.section(QLatin1Char(' '), 0, 0), address);
+    const int first = (0x41 + row * 16) & 0xFF; // the row's first byte
+    QCOMPARE(text.mid(address.size() + 2, 2),
+             QStringLiteral("%1").arg(first, 2, 16, QLatin1Char('0')).toUpper());
+
+    view.ShowAddress(base + uint(row) * 16);
+    QCOMPARE(view.ViewAddress() - base, uint(view.TopRow()) * 16);
+    if (view.TopRow() == row) QCOMPARE(view.ViewAddress(), base + uint(row) * 16);
+    view.ShowAddress(0); // before the first byte: the top
+    QCOMPARE(view.TopRow(), 0);
+    QCOMPARE(view.ViewAddress(), base);
+
+    // A stream shown afterwards in a view of its own starts from 0 again.
+    QByteArray again = data;
+    QBuffer stream(&again);
+    QVERIFY(stream.open(QIODevice::ReadOnly));
+    TBinaryViewForm other;
+    other.LoadStream(stream, QStringLiteral("raw"));
+    QVERIFY(other.HexViewer->RowText(0).startsWith(QStringLiteral("0000  ")));
 }
 
 void TestHexView::viewerLoadFile() {

@@ -1,13 +1,17 @@
 #include "Konsole.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -69,6 +73,14 @@ QString Shown(const TKonsole &K) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// Selects the characters From..To of the console's text.
+void Select(TKonsole &K, int From, int To) {
+    QTextCursor c(K.document());
+    c.setPosition(From);
+    c.setPosition(To, QTextCursor::KeepAnchor);
+    K.setTextCursor(c);
+}
+
 // Delete as X11 reports it: with DEL as its text.
 void PressDelete(QWidget *W) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
@@ -109,6 +121,10 @@ private slots:
     void withoutHandlerKeysGoToText_data();
     void withoutHandlerKeysGoToText();
     void disabledReceivesNoKeys();
+
+    void copyAndPasteKeys_data();
+    void copyAndPasteKeys();
+    void contextMenuNamesItsKeys();
 };
 
 void TstKonsole::defaults() {
@@ -586,6 +602,74 @@ void TstKonsole::disabledReceivesNoKeys() {
         p.K.Write("out");
         QCOMPARE(p.K.Text(), QStringLiteral("Konsole\nout"));
     }
+}
+
+// Ctrl+Shift+C and Ctrl+Shift+V copy and paste in every mode; in the
+// character modes Ctrl+C stays the program's Break key.
+void TstKonsole::copyAndPasteKeys_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("raw") << int(kmRaw);
+    QTest::newRow("echo") << int(kmEcho);
+    QTest::newRow("command") << int(kmCommand);
+}
+
+void TstKonsole::copyAndPasteKeys() {
+    QFETCH(int, mode);
+    Probe p;
+    p.HookCharacter();
+    p.HookCommand();
+    p.K.SetText("HELLO WORLD");
+    p.K.SetKonsoleMode(TKonsoleMode(mode));
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    Select(p.K, 6, 11);
+    QTest::keyClick(&p.K, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("WORLD"));
+    QCOMPARE(p.Received, QString());
+
+    clipboard->setText(QStringLiteral("AB"));
+    QTest::keyClick(&p.K, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(p.K.Model().QueuedKeys(), 2); // typed as the program takes keys
+    QCOMPARE(p.Received, QString());
+    p.K.StopPasting();
+
+    if (mode == kmCommand) return;
+    Select(p.K, 0, 5);
+    QTest::keyClick(&p.K, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(p.Received, QStringLiteral("\x03"));
+    QCOMPARE(clipboard->text(), QStringLiteral("AB"));
+}
+
+// The context menu names the keys that do what its items do.
+void TstKonsole::contextMenuNamesItsKeys() {
+    Probe p;
+    p.HookCharacter();
+    p.K.SetKonsoleMode(kmRaw);
+    p.K.SetText("HELLO WORLD");
+    p.K.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.K));
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    Select(p.K, 0, 5);
+    QHash<QString, QKeySequence> keys;
+    QTimer::singleShot(50, &p.K, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator()) keys.insert(a->text(), a->shortcut());
+        for (QAction *a : menu->actions())
+            if (a->text() == QLatin1String("&Copy")) a->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            p.K.viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(p.K.viewport(), &event);
+    QCOMPARE(keys.value(QStringLiteral("&Copy")), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    QCOMPARE(keys.value(QStringLiteral("&Paste")), QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+    for (const QKeySequence &k : keys)
+        QVERIFY2(k != QKeySequence(QKeySequence::Copy) && k != QKeySequence(QKeySequence::Paste),
+                 qPrintable(k.toString()));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("HELLO"));
+    QCOMPARE(p.Received, QString());
 }
 
 QTEST_MAIN(TstKonsole)

@@ -13,8 +13,27 @@
 
 namespace {
 
-const QStringList kRows = {"Cores", "Core",  "Running",   "RegA",      "RegX",      "RegY", "RegP",
-                           "RegS",  "RegPC", "VectorNMI", "VectorRST", "VectorIRQ", "Tag"};
+// The rows in the order shown: the property and the name a learner reads.
+// The last kAdvanced are folded under "Advanced", after the others.
+struct TRowName {
+    const char *Property;
+    const char *Caption;
+};
+const QList<TRowName> kRows = {{"Running", "Running"},
+                               {"RegA", "A (accumulator)"},
+                               {"RegX", "X (index)"},
+                               {"RegY", "Y (index)"},
+                               {"RegP", "P (status flags)"},
+                               {"RegS", "S (stack pointer)"},
+                               {"RegPC", "PC (program counter)"},
+                               {"VectorNMI", "NMI vector"},
+                               {"VectorRST", "Reset vector"},
+                               {"VectorIRQ", "IRQ/BRK vector"},
+                               {"Cores", "Cores in use"},
+                               {"Core", "This core"},
+                               {"Tag", "Tag"}};
+constexpr int kAdvanced = 3;
+const int kTopRows = kRows.size() - kAdvanced + 1; // the group row too
 // The flag rows, bit 0 first.
 const QStringList kFlags = {"Carry (C)", "Zero (Z)",       "IRQ off (I)",  "Decimal (D)",
                             "Break (B)", "Unused (bit 5)", "Overflow (V)", "Negative (N)"};
@@ -118,7 +137,11 @@ private slots:
             items << m.Grid->topLevelItem(i);
         for (int i = 0; i < regP->childCount(); ++i)
             items << regP->child(i);
-        QCOMPARE(items.size(), kRows.size() + kFlags.size());
+        QCOMPARE(items.size(), kTopRows + kFlags.size());
+        // The machine's internals are folded away, and fit their names when unfolded.
+        QTreeWidgetItem *advanced = m.Grid->FindGroup(QStringLiteral("Advanced"));
+        QVERIFY(advanced && !advanced->isExpanded());
+        QCOMPARE(advanced->childCount(), kAdvanced);
         const QFontMetrics metrics(m.Grid->font());
         for (QTreeWidgetItem *item : items) {
             QVERIFY2(view.contains(m.Grid->visualItemRect(item)), qPrintable(item->text(0)));
@@ -130,6 +153,17 @@ private slots:
                      qPrintable(item->text(1)));
         }
         QCOMPARE(m.Grid->verticalScrollBar()->maximum(), 0);
+        // Unfolded, the window grows to keep every row in sight.
+        advanced->setExpanded(true);
+        QTRY_COMPARE(m.Grid->verticalScrollBar()->maximum(), 0);
+        for (int i = 0; i < advanced->childCount(); ++i) {
+            QTreeWidgetItem *item = advanced->child(i);
+            QVERIFY2(m.Grid->viewport()->rect().contains(m.Grid->visualItemRect(item)),
+                     qPrintable(item->text(0)));
+            const QRect name = m.Grid->visualRect(m.Grid->indexFromItem(item, 0));
+            QVERIFY2(metrics.horizontalAdvance(item->text(0)) < name.width(),
+                     qPrintable(item->text(0)));
+        }
     }
 
     void rowsInOrderWithValues() {
@@ -145,20 +179,34 @@ private slots:
         m.Cpu.SetVectorRST(0xE000);
         m.Cpu.SetVectorIRQ(0xFFFF);
         m.Form.SetInspected(&m.Cpu);
-        QCOMPARE(m.Names(), kRows);
-        // Registers and addresses in hexadecimal, as everywhere else.
-        const QStringList values = {"2",   "0",     "False", "$AB",   "$00",   "$FF", "$24 [I]",
-                                    "$FD", "$1234", "$0102", "$E000", "$FFFF", "0"};
-        for (int i = 0; i < kRows.size(); ++i) {
-            QCOMPARE(m.Value(kRows[i]), values[i]);
-            // The fixed rows are grey, the editable ones maroon.
-            const bool fixed = i < 2;
-            QCOMPARE(m.Grid->topLevelItem(i)->foreground(1).color(),
-                     fixed ? QColor(96, 96, 96) : QColor(128, 0, 0));
-        }
-        // Only the flags row has child rows.
+        // Plain names, the internals last under "Advanced".
+        QStringList top, advanced;
         for (int i = 0; i < kRows.size(); ++i)
-            QCOMPARE(m.Grid->topLevelItem(i)->childCount(), kRows[i] == "RegP" ? 8 : 0);
+            (i < kRows.size() - kAdvanced ? top : advanced) << kRows[i].Caption;
+        QCOMPARE(m.Names(), top + QStringList{"Advanced"});
+        QTreeWidgetItem *group = m.Grid->FindGroup(QStringLiteral("Advanced"));
+        QStringList grouped;
+        for (int i = 0; i < group->childCount(); ++i)
+            grouped << group->child(i)->text(0);
+        QCOMPARE(grouped, advanced);
+        QVERIFY(!(group->flags() & Qt::ItemIsEditable));
+        // Registers and addresses in hexadecimal, as everywhere else.
+        const QStringList values = {"False", "$AB",   "$00",   "$FF", "$24 [I]", "$FD", "$1234",
+                                    "$0102", "$E000", "$FFFF", "2",   "0",       "0"};
+        for (int i = 0; i < kRows.size(); ++i) {
+            const QString property = QLatin1String(kRows[i].Property);
+            QTreeWidgetItem *row = m.Grid->FindRow(property);
+            QVERIFY2(row, kRows[i].Property);
+            QCOMPARE(row->text(0), QLatin1String(kRows[i].Caption));
+            QCOMPARE(row->parent(), i < kRows.size() - kAdvanced ? nullptr : group);
+            QCOMPARE(m.Value(property), values[i]);
+            // Each says what it is; the fixed rows are grey, the editable ones maroon.
+            QVERIFY2(!row->toolTip(0).isEmpty(), kRows[i].Property);
+            const bool fixed = property == "Cores" || property == "Core";
+            QCOMPARE(row->foreground(1).color(), fixed ? QColor(96, 96, 96) : QColor(128, 0, 0));
+            // Only the flags row has child rows.
+            QCOMPARE(row->childCount(), property == "RegP" ? 8 : 0);
+        }
     }
 
     void flagRows_data() {
@@ -378,7 +426,7 @@ private slots:
         TMonitorForm form;
         auto cpu = std::make_unique<T6502>();
         form.SetInspected(cpu.get());
-        QCOMPARE(form.CPUMonitor()->topLevelItemCount(), kRows.size());
+        QCOMPARE(form.CPUMonitor()->topLevelItemCount(), kTopRows);
         cpu.reset();
         QCOMPARE(form.Inspected(), nullptr);
         QCOMPARE(form.CPUMonitor()->topLevelItemCount(), 0);

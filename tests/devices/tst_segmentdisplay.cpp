@@ -208,10 +208,13 @@ void TstSegmentDisplay::digitsLightTheirSegments() {
     const QString diff = Difference(image, Expected({50, 90}, lit, kBack, kFore));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 
-    // The window's 49 x 88 digits cut the last column of the right verticals.
-    d.resize(49, 88);
-    const QString cut = Difference(Render(d), Expected({49, 88}, lit, kBack, kFore));
-    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    // In the device window each digit shows whole, the right verticals' last
+    // column included.
+    TSegDisplayDevice w;
+    w.Segment3->SetDigit(digit);
+    const QImage inWindow = Render(w).copy(136, 0, 50, 90);
+    const QString whole = Difference(inWindow, Expected({50, 90}, lit, Qt::black, Qt::white));
+    QVERIFY2(whole.isEmpty(), qPrintable(whole));
 }
 
 void TstSegmentDisplay::otherValuesKeepTheSegments_data() {
@@ -302,7 +305,7 @@ void TstSegmentDisplay::deviceWindow() {
         QVERIFY(s);
         QCOMPARE(s->parentWidget(), &w);
         QCOMPARE(s->objectName(), QStringLiteral("Segment%1").arg(i + 1));
-        QCOMPARE(s->geometry(), QRect(xs[i], 0, 49, 88));
+        QCOMPARE(s->geometry(), QRect(xs[i], 0, 50, 90));
         QCOMPARE(s->Digit(), 8);
         QCOMPARE(s->Segments(), 0x7Fu);
         QCOMPARE(s->BackgroundColor(), QColor(Qt::black));

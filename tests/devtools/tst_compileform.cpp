@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -155,6 +156,11 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void outputOfAllToolsAndWarnings();
+    void shownOnlyWithSomethingToRead_data();
+    void shownOnlyWithSomethingToRead();
+    void messagePlace_data();
+    void messagePlace();
+    void doubleClickGoesToTheLine();
     void largeOutputIsDrained();
     void workingFolder();
     void buildFolderThatCannotBeMade();
@@ -322,7 +328,7 @@ void TestCompileForm::argumentLists() {
     QVERIFY(!form.isVisible());
     QVERIFY2(form.Build(name), qPrintable(FErrors.join(u'\n')));
     QVERIFY(form.Success);
-    QVERIFY(form.isVisible());
+    QVERIFY(!form.isVisible()); // nothing to read
     QCOMPARE(form.SourceKind, cc65.isEmpty() ? skAsm : skC);
     QCOMPARE(Lines(*form.Messages), SuccessLine);
 
@@ -457,6 +463,98 @@ void TestCompileForm::outputOfAllToolsAndWarnings() {
     QVERIFY(QFile::remove(box.Tools + QStringLiteral("/ld65.err")));
     QVERIFY(form.Build(QStringLiteral("hello.c")));
     QCOMPARE(Lines(*form.Messages), SuccessLine);
+}
+
+// A clean build leaves the window closed; errors and warnings bring it up.
+void TestCompileForm::shownOnlyWithSomethingToRead_data() {
+    QTest::addColumn<QByteArray>("out");  // cc65's output
+    QTest::addColumn<QByteArray>("code"); // cc65's exit code
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("clean") << QByteArray() << QByteArray("0") << false;
+    QTest::newRow("warning") << QByteArray("a.c(3): Warning: unused\n") << QByteArray("0") << true;
+    QTest::newRow("error") << QByteArray("a.c(2): Error: ';' expected\n") << QByteArray("1")
+                           << true;
+}
+
+void TestCompileForm::shownOnlyWithSomethingToRead() {
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, code);
+    QFETCH(bool, shown);
+    TToolbox box;
+    if (!out.isEmpty()) box.Set("cc65", "out", out);
+    box.Set("cc65", "code", code);
+    QVERIFY(box.Ok);
+    TCompileForm form;
+    form.SetWorkDir(box.Sources);
+    QCOMPARE(form.Build(QStringLiteral("a.c")), code == "0");
+    QCOMPARE(form.isVisible(), shown);
+    // A later clean build puts the old messages away.
+    QFile::remove(box.Tools + QStringLiteral("/cc65.out"));
+    box.Set("cc65", "code", "0");
+    QVERIFY(form.Build(QStringLiteral("a.c")));
+    QVERIFY(!form.isVisible());
+}
+
+void TestCompileForm::messagePlace_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("number");
+    QTest::newRow("cc65 error") << "hello.c(12): Error: ';' expected"
+                                << "hello.c" << 12;
+    QTest::newRow("cc65 warning") << "hello.c(3): Warning: unused"
+                                  << "hello.c" << 3;
+    QTest::newRow("ca65") << "game.s(7): Error: ':' expected"
+                          << "game.s" << 7;
+    QTest::newRow("ld65 place") << "  game.s(2)"
+                                << "game.s" << 2;
+    QTest::newRow("folder and blank") << "my dir/a b.c(4): Error: x"
+                                      << "my dir/a b.c" << 4;
+    QTest::newRow("colon form") << "hello.c:9: Error: x"
+                                << "hello.c" << 9;
+    QTest::newRow("ld65 summary") << "ld65: Error: 1 unresolved external(s) found"
+                                  << "" << 0;
+    QTest::newRow("ld65 heading") << "Unresolved external 'foo' referenced in:"
+                                  << "" << 0;
+    QTest::newRow("line 0") << "hello.c(0): Error: x"
+                            << "" << 0;
+    QTest::newRow("success") << "Compilation was successful."
+                             << "" << 0;
+    QTest::newRow("empty") << ""
+                           << "" << 0;
+}
+
+void TestCompileForm::messagePlace() {
+    QFETCH(QString, line);
+    QFETCH(QString, file);
+    QFETCH(int, number);
+    const TMessagePlace place = MessagePlace(line);
+    QCOMPARE(place.File, file);
+    QCOMPARE(place.Line, file.isEmpty() ? 0 : number);
+}
+
+// Double-clicking a message with a place in the working folder asks for that
+// line; other messages ask for nothing.
+void TestCompileForm::doubleClickGoesToTheLine() {
+    TToolbox box;
+    QVERIFY(box.Write(QStringLiteral("Sources/Game/hello.c"), "int main(){\n return x\n}\n"));
+    box.Set("cc65", "out",
+            "hello.c(2): Error: Undefined symbol: 'x'\nmissing.c(5): Error: y\nno place\n");
+    box.Set("cc65", "code", "1");
+    QVERIFY(box.Ok);
+    TCompileForm form;
+    form.SetWorkDir(box.Sources);
+    QVERIFY(!form.Build(QStringLiteral("hello.c")));
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy wanted(&form, &TCompileForm::GoToSource);
+    for (int row : {1, 2, 0}) {
+        QListWidgetItem *item = form.Messages->item(row);
+        const QPoint at = form.Messages->visualItemRect(item).center();
+        QTest::mouseClick(form.Messages->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(form.Messages->viewport(), Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(wanted.size(), 1);
+    QCOMPARE(wanted[0][0].toString(), box.Sources + QStringLiteral("/hello.c"));
+    QCOMPARE(wanted[0][1].toInt(), 2);
 }
 
 void TestCompileForm::largeOutputIsDrained() {

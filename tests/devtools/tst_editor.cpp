@@ -7,6 +7,7 @@
 #include "CurrentDirFixture.h"
 #include "EditorForm.h"
 #include "ErrorBox.h"
+#include "HexView.h"
 #include "Icons.h"
 #include "Konsole.h"
 #include "M6502.h"
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -191,6 +193,8 @@ private slots:
         QVERIFY(F->OwnCardMenu->isCheckable() && F->OwnCardMenu->isChecked());
         QCOMPARE(F->CompileMenu->shortcut(), QKeySequence(Qt::Key_F9));
         QCOMPARE(F->TestMenu->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(F->SaveMenu->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(F->SaveAsMenu->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
         QCOMPARE(Picture(F->NewCMenu->icon().pixmap(16)), Picture(FileImage(fiCSource)));
         QCOMPARE(Picture(F->NewAsmMenu->icon().pixmap(16)), Picture(FileImage(fiAsmSource)));
 
@@ -512,6 +516,8 @@ private slots:
 
         const QList<TBinaryViewForm *> viewers = F->findChildren<TBinaryViewForm *>();
         QCOMPARE(viewers.size(), 2);
+        // Rows numbered from where game code loads.
+        QVERIFY(viewers[0]->HexViewer->RowText(1).startsWith(QStringLiteral("2010  11 11")));
         QCOMPARE(viewers[0]->windowTitle(), QStringLiteral("Binary File Viewer - one.bin"));
         QCOMPARE(viewers[1]->windowTitle(), QStringLiteral("Binary File Viewer - two.bin"));
         QVERIFY(viewers[0]->isVisible() && viewers[1]->isVisible());
@@ -699,6 +705,9 @@ private slots:
         QCOMPARE(F->FileName(), InRoot(name));
         QCOMPARE(F->windowTitle(), QStringLiteral("Code Editor - ") + name);
         QVERIFY2(FCompiler->Success, qPrintable(FCompiler->Messages->item(0)->text()));
+        // Nothing to read: the output stays closed and the status bar says so.
+        QVERIFY(!FCompiler->isVisible());
+        QCOMPARE(F->statusBar()->currentMessage(), QStringLiteral("Compilation was successful."));
         QCOMPARE(FCompiler->Mode, scenario ? cmScenario : cmGame);
         QCOMPARE(FCompiler->WorkDir, F->TreeRoot());
         const QString binary = InRoot(QStringLiteral("hello.bin"));
@@ -707,10 +716,11 @@ private slots:
         QTRY_VERIFY(Node(QStringLiteral("hello.bin")).isValid()); // the tree was refreshed
 
         QVERIFY(QFile::remove(binary));
-        QVERIFY(MakeActive()); // the build showed the compiler output window
+        QVERIFY(MakeActive());
         Key(Qt::Key_F5);
         QCOMPARE(FDialogs.size(), 3); // named already
         QCOMPARE(FTests, QStringList{binary});
+        QVERIFY(!FCompiler->isVisible());
         QVERIFY(QFile::exists(binary));
         QVERIFY(FErrors.isEmpty());
     }
@@ -835,6 +845,53 @@ private slots:
         QVERIFY(FTests.isEmpty());
     }
 
+    // Ctrl+Shift+S names the file, Ctrl+S writes it again.
+    void saveKeys() {
+        QVERIFY(Create());
+        F->NewCMenu->trigger();
+        QVERIFY(MakeActive());
+        FSaveAs = QStringLiteral("keys.c");
+        QTest::keyClick(F->CodeEditor, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(FDialogs.size(), 1);
+        QCOMPARE(F->FileName(), InRoot(QStringLiteral("keys.c")));
+        F->CodeEditor->append(QStringLiteral("// more\n"));
+        QVERIFY(F->CodeEditor->isModified());
+        QTest::keyClick(F->CodeEditor, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!F->CodeEditor->isModified());
+        QVERIFY(Read(InRoot(QStringLiteral("keys.c"))).endsWith("// more\n"));
+        QCOMPARE(FDialogs.size(), 1);
+        QCOMPARE(F->CodeEditor->text().count(QStringLiteral("// more")), 1); // no letter typed
+    }
+
+    // A failed build shows its messages; double-clicking an error opens its
+    // file at its line.
+    void errorGoesToItsLine() {
+        QVERIFY(FDir->Write(QStringLiteral("Sources/Game/bad.c"),
+                            "int main(){\n    int a;\n    return b;\n}\n"));
+        QVERIFY(FDir->Write(QStringLiteral("Sources/Game/prog.c"), kProgram));
+        QVERIFY(Create());
+        F->OpenFile(InRoot(QStringLiteral("bad.c")));
+        F->CompileMenu->trigger();
+        QVERIFY(!FCompiler->Success);
+        QVERIFY(FCompiler->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(FCompiler.get()));
+        F->OpenFile(InRoot(QStringLiteral("prog.c")));
+        QListWidgetItem *error = nullptr;
+        for (int i = 0; i < FCompiler->Messages->count() && !error; ++i)
+            if (FCompiler->Messages->item(i)->text().startsWith(QStringLiteral("bad.c(3)")))
+                error = FCompiler->Messages->item(i);
+        QVERIFY2(error, qPrintable(FCompiler->Messages->item(0)->text()));
+        const QPoint at = FCompiler->Messages->visualItemRect(error).center();
+        QTest::mouseClick(FCompiler->Messages->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(FCompiler->Messages->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(F->FileName(), InRoot(QStringLiteral("bad.c")));
+        int line = -1, column = -1;
+        F->CodeEditor->getCursorPosition(&line, &column);
+        QCOMPARE(line, 2);
+        QCOMPARE(column, 0);
+        QVERIFY(FErrors.isEmpty());
+    }
+
     void lockedEditor() {
         QVERIFY(FDir->Write(QStringLiteral("Sources/Game/prog.c"), kProgram));
         QVERIFY(Create());
@@ -898,6 +955,7 @@ private slots:
         QCOMPARE(QFileInfo(binary).fileName(), QStringLiteral("hello.bin"));
         QVERIFY(QFileInfo(binary.chopped(4) + QStringLiteral(".dbg")).size() > 0);
         QVERIFY(!F->isVisible());
+        QVERIFY(!FCompiler->isVisible()); // a clean build covers nothing
         QCOMPARE(sim->StatusPanels[1]->text(), QStringLiteral("Cards/hello.kmc"));
         QVERIFY(QFile::exists(QStringLiteral("Cards/hello.kmc")));
         QCOMPARE(sim->MOS6502().VectorRST(), 0x2000);

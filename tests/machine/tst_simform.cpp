@@ -3,7 +3,9 @@
 #include "FileBytes.h"
 #include "HexView.h"
 #include "Konsole.h"
+#include "MonitorForm.h"
 #include "NewGameForm.h"
+#include "PropertyGrid.h"
 #include "RecentFiles.h"
 #include "Resources.h"
 #include "SCRunnerForm.h"
@@ -420,6 +422,46 @@ private slots:
         F->MOS6502().Step();
         F->MOS6502().Step();
         QCOMPARE(F->SegDisplay()->Segment2->Digit(), 7);
+
+        // The next game starts without it: no window with the old digits.
+        F->StartNewGame(gtAdvanced);
+        QVERIFY(!F->SegDisplay()->isVisible());
+        QVERIFY(!F->SegDevMenu->isChecked() && F->SegDevMenu->isEnabled());
+        Put(0x0200, {0xA9, 0x05, 0x8D, 0xDB, 0xFF}); // LDA #5; STA $FFDB: the display is off
+        F->MOS6502().SetRunning(true);
+        F->MOS6502().Step();
+        F->MOS6502().Step();
+        F->SegDevMenu->trigger();
+        QVERIFY(F->SegDisplay()->isVisible());
+        QCOMPARE(F->SegDisplay()->Segment2->Digit(), 8);
+    }
+
+    // The CPU monitor shows only when asked (Game > CPU Monitor), never by
+    // itself at Play, and a new game shows the new machine's registers.
+    void monitorWhenAsked() {
+        Started();
+        TMonitorForm monitor;
+        monitor.SetInspected(&F->MOS6502());
+        F->SetMonitor(&monitor);
+        const auto shown = [&monitor](const char *Row) {
+            QTreeWidgetItem *row = monitor.CPUMonitor()->FindRow(QLatin1String(Row));
+            return row ? row->text(1) : QString();
+        };
+        Put(0x0200, {0xA9, 0x42, 0x4C, 0x02, 0x02}); // LDA #$42; JMP *
+        F->PlayBtn->trigger();
+        QTRY_COMPARE(F->MOS6502().RegA(), quint8(0x42));
+        QVERIFY(!monitor.isVisible());
+        F->StopBtn->trigger();
+        F->MonitorMenu->trigger();
+        QVERIFY(monitor.isVisible());
+        QCOMPARE(shown("RegA"), QStringLiteral("$42"));
+        QCOMPARE(shown("RegPC"), QStringLiteral("$0202"));
+
+        F->StartNewGame(gtAdvanced);
+        QCOMPARE(shown("RegA"), QStringLiteral("$00"));
+        QCOMPARE(shown("RegPC"),
+                 QStringLiteral("$%1").arg(F->MOS6502().RegPC(), 4, 16, QChar('0')).toUpper());
+        F->SetMonitor(nullptr);
     }
 
     void cffa1Menu() {

@@ -5,6 +5,7 @@
 #include "BlockPropForm.h"
 #include "CardTestUtil.h"
 #include "ErrorBox.h"
+#include "HexView.h"
 #include "Icons.h"
 #include "LazMemcard.h"
 #include "MCExplorer.h"
@@ -130,6 +131,7 @@ private slots:
     void longTitle();
     void deleteBlock();
     void viewBlock();
+    void singleClickShowsCard();
     void exportRoundTrip();
     void exportRawBlock();
     void newCard();
@@ -529,13 +531,71 @@ void TestMCExplorer::viewBlock() {
     const auto viewers = f.explorer->findChildren<TBinaryViewForm *>();
     QCOMPARE(viewers.size(), 1);
     QCOMPARE(viewers.first()->windowTitle(), QStringLiteral("Binary File Viewer - hello.bin"));
-    const QByteArray shown = viewers.first()->HexViewer->Data();
-    QCOMPARE(shown.size(), 1024);
-    QCOMPARE(shown.left(2), QByteArray("\x00\x20", 2));
-    QCOMPARE(shown.mid(2, 100), data);
+    // A program shows at its load address: its bytes, numbered from $2000.
+    const THexView *hex = viewers.first()->HexViewer;
+    QCOMPARE(hex->Data(), data);
+    QCOMPARE(hex->BaseAddress(), 0x2000u);
+    QVERIFY(hex->RowText(0).startsWith(QStringLiteral("2000  00 07 0E")));
+    QVERIFY(hex->RowText(6).startsWith(QStringLiteral("2060  ")));
     // Each view opens its own window.
     emit view->itemDoubleClicked(view->item(0));
     QCOMPARE(f.explorer->findChildren<TBinaryViewForm *>().size(), 2);
+
+    // Any other block shows whole, from 0000.
+    TBlockHeader record;
+    record.Title = QStringLiteral("DATA");
+    record.AppType = 207;
+    record.BlockType = 250;
+    record.DataSize = 3;
+    const QString other = f.Path("data.kmc");
+    MakeCardWith(other, {record});
+    f.explorer->OpenCard(other);
+    view->setCurrentRow(0);
+    emit view->itemDoubleClicked(view->item(0));
+    const auto all = f.explorer->findChildren<TBinaryViewForm *>();
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(all.last()->HexViewer->Data().size(), 1024);
+    QCOMPARE(all.last()->HexViewer->BaseAddress(), 0u);
+    QVERIFY(all.last()->HexViewer->RowText(1).startsWith(QStringLiteral("0010  ")));
+}
+
+// One click on a card shows its blocks; a click on a folder changes nothing.
+void TestMCExplorer::singleClickShowsCard() {
+    Fixture f;
+    const QString card = f.Path("game.kmc");
+    MakeCard(card, 1024);
+    f.explorer->OpenCard(card);
+    f.Import(f.File("hello.bin", Pattern(10)));
+    f.explorer->Memcard->SetActive(false);
+    f.explorer->CardView->clear();
+    QVERIFY(QDir(f.dir.path()).mkdir("sub"));
+    f.explorer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.explorer.get()));
+    QTreeView *tree = f.explorer->TreeView;
+    const auto node = [&](const QString &Name) {
+        const QModelIndex root = tree->rootIndex();
+        for (int row = 0; row < tree->model()->rowCount(root); ++row)
+            if (tree->model()->index(row, 0, root).data().toString() == Name)
+                return tree->model()->index(row, 0, root);
+        return QModelIndex();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(node("game.kmc").isValid() && node("sub").isValid(), 30000);
+    const auto click = [&](const QString &Name) {
+        const QModelIndex index = node(Name);
+        tree->scrollTo(index);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    };
+    click("sub");
+    QVERIFY(!f.explorer->Memcard->Active());
+    QCOMPARE(f.explorer->CardView->count(), 0);
+    click("game.kmc");
+    QVERIFY(f.explorer->Memcard->Active());
+    QCOMPARE(QFileInfo(f.explorer->Memcard->Filename()), QFileInfo(card));
+    QCOMPARE(f.explorer->CardView->count(), 15);
+    QCOMPARE(f.Caption(1), QStringLiteral("hello.bin"));
+    click("sub");
+    QCOMPARE(QFileInfo(f.explorer->Memcard->Filename()), QFileInfo(card));
+    QVERIFY(f.errors.isEmpty());
 }
 
 void TestMCExplorer::exportRoundTrip() {

@@ -25,19 +25,20 @@ TBinaryViewForm::TBinaryViewForm(QWidget *parent)
     HexViewer->setGeometry(rect());
 }
 
-void TBinaryViewForm::LoadFile(const QString &FileName) {
+void TBinaryViewForm::LoadFile(const QString &FileName, uint BaseAddress) {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) throw ReadError(file);
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) throw ReadError(file);
-    ShowData(data, QFileInfo(FileName).fileName());
+    ShowData(data, QFileInfo(FileName).fileName(), BaseAddress);
 }
 
-void TBinaryViewForm::LoadStream(QIODevice &Stream, const QString &Title) {
-    ShowData(Stream.readAll(), Title);
+void TBinaryViewForm::LoadStream(QIODevice &Stream, const QString &Title, uint BaseAddress) {
+    ShowData(Stream.readAll(), Title, BaseAddress);
 }
 
-void TBinaryViewForm::ShowData(const QByteArray &Data, const QString &Title) {
+void TBinaryViewForm::ShowData(const QByteArray &Data, const QString &Title, uint BaseAddress) {
+    HexViewer->SetBaseAddress(BaseAddress);
     HexViewer->SetData(Data);
     HexViewer->SetTopRow(0);
     setWindowTitle(QStringLiteral("Binary File Viewer - ") + Title);

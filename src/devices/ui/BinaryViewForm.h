@@ -15,11 +15,13 @@ class TBinaryViewForm : public QWidget {
 public:
     explicit TBinaryViewForm(QWidget *parent = nullptr);
 
-    // Shows the file's bytes, captioned with its name without the directory.
-    // Throws std::runtime_error naming the file when it cannot be read.
-    void LoadFile(const QString &FileName);
-    // Shows the bytes left in Stream, captioned with Title.
-    void LoadStream(QIODevice &Stream, const QString &Title);
+    // Shows the file's bytes, captioned with its name without the directory,
+    // the first at BaseAddress (where a program loads; rows are numbered
+    // from there). Throws std::runtime_error naming the file when it cannot
+    // be read.
+    void LoadFile(const QString &FileName, uint BaseAddress = 0);
+    // Shows the bytes left in Stream, captioned with Title, the first at BaseAddress.
+    void LoadStream(QIODevice &Stream, const QString &Title, uint BaseAddress = 0);
 
     THexView *HexViewer;
 
@@ -27,5 +29,5 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void ShowData(const QByteArray &Data, const QString &Title);
+    void ShowData(const QByteArray &Data, const QString &Title, uint BaseAddress);
 };

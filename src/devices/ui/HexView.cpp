@@ -24,10 +24,10 @@ QFont ViewerFont() {
     return font;
 }
 
-// Hex digits needed for the highest address of Size bytes, at least 4.
-int AddressDigitsFor(qsizetype Size) {
+// Hex digits needed for the highest address of Size bytes from Base, at least 4.
+int AddressDigitsFor(quint64 Base, qsizetype Size) {
     int digits = 4;
-    for (quint64 last = Size > 0 ? quint64(Size - 1) >> 16 : 0; last != 0; last >>= 4)
+    for (quint64 last = (Base + quint64(Size > 0 ? Size - 1 : 0)) >> 16; last != 0; last >>= 4)
         ++digits;
     return digits;
 }
@@ -49,14 +49,24 @@ void THexView::SetData(const QByteArray &Data) {
     const qsizetype oldSize = FData.size();
     FData = Data;
     if (FData.size() != oldSize) {
-        const int digits = AddressDigitsFor(FData.size());
-        if (digits != FAddressDigits) {
-            FAddressDigits = digits; // rows get wider or narrower
-            UpdateMetrics();
-        }
+        UpdateAddressDigits();
         UpdateScrollBars(); // the scroll bar clamps the top row to the new range
     }
     viewport()->update();
+}
+
+void THexView::SetBaseAddress(uint Address) {
+    if (Address == FBaseAddress) return;
+    FBaseAddress = Address;
+    UpdateAddressDigits();
+    viewport()->update();
+}
+
+void THexView::UpdateAddressDigits() {
+    const int digits = AddressDigitsFor(FBaseAddress, FData.size());
+    if (digits == FAddressDigits) return;
+    FAddressDigits = digits; // rows get wider or narrower
+    UpdateMetrics();
 }
 
 void THexView::SetData(const uint8_t *Data, qsizetype Size) {
@@ -86,11 +96,11 @@ void THexView::SetTopRow(int Row) {
 }
 
 void THexView::ShowAddress(uint Address) {
-    SetTopRow(int(Address / BytesPerRow));
+    SetTopRow(Address < FBaseAddress ? 0 : int((Address - FBaseAddress) / BytesPerRow));
 }
 
 uint THexView::ViewAddress() const {
-    return uint(TopRow()) * BytesPerRow;
+    return FBaseAddress + uint(TopRow()) * BytesPerRow;
 }
 
 QString THexView::RowText(int Row) const {
@@ -108,7 +118,7 @@ int THexView::FillRowText(int Row, QString &Out) const {
     if (Out.size() != chars) Out.resize(chars);
     QChar *p = Out.data();
 
-    quint64 address = quint64(start);
+    quint64 address = FBaseAddress + quint64(start);
     for (int i = FAddressDigits - 1; i >= 0; --i, address >>= 4)
         p[i] = QLatin1Char(kHexDigits[address & 15]);
     p += FAddressDigits;

@@ -30,13 +30,17 @@ public:
     int RowCount() const;
     // Rows that fit completely in the viewport (at least 1).
     int VisibleRows() const;
-    // Hex digits of an address: 4, more when the data is longer than 64 KiB.
+    // The address of the first byte (0 unless set): rows are numbered from it.
+    void SetBaseAddress(uint Address);
+    uint BaseAddress() const { return FBaseAddress; }
+    // Hex digits of an address: 4, more when the last address needs them.
     int AddressDigits() const { return FAddressDigits; }
 
     // The first row in sight; setting it is clamped to what the view can scroll.
     int TopRow() const;
     void SetTopRow(int Row);
     // Scroll so that the row holding Address is the top row, as far as possible.
+    // Addresses count from the base address.
     void ShowAddress(uint Address);
     // Address of the first byte of the top row.
     uint ViewAddress() const;
@@ -65,6 +69,7 @@ private:
     // Writes a row's text into Out (resized to fit); returns the characters used.
     int FillRowText(int Row, QString &Out) const;
     void UpdateMetrics();
+    void UpdateAddressDigits();
     void UpdateScrollBars();
 
     QByteArray FData;
@@ -77,6 +82,7 @@ private:
     std::vector<QPointF> FColumnPositions;
     std::vector<quint32> FRowGlyphs;
     std::vector<QPointF> FRowPositions;
+    uint FBaseAddress = 0;
     int FAddressDigits = 4;
     int FCharWidth = 1;
     int FContentWidth = 0; // pixels of a row's text with its margins

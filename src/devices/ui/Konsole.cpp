@@ -14,7 +14,6 @@
 #include <QTextBlock>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 // The window follows the model at most this often, however much is printed.
@@ -191,15 +190,26 @@ void TKonsole::PasteClipboard(bool Selection) {
     Paste(clipboard->text(mode));
 }
 
+// Terminal keys: Ctrl+Shift+C copies and Ctrl+Shift+V pastes, so that Ctrl+C
+// and Ctrl+V stay keys for the program (Ctrl+C is Break).
+const QKeySequence TKonsole::CopyKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+const QKeySequence TKonsole::PasteKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_V);
+
 void TKonsole::contextMenuEvent(QContextMenuEvent *e) {
-    std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
-    menu->addSeparator();
-    QAction *paste = menu->addAction(QStringLiteral("&Paste"), this, [this] { PasteClipboard(); });
-    paste->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    QMenu menu;
+    QAction *copy = menu.addAction(QStringLiteral("&Copy"), this, &QPlainTextEdit::copy);
+    copy->setShortcut(CopyKeys);
+    copy->setEnabled(textCursor().hasSelection());
+    QAction *paste = menu.addAction(QStringLiteral("&Paste"), this, [this] { PasteClipboard(); });
+    paste->setShortcut(PasteKeys);
     paste->setEnabled(isEnabled() && !QApplication::clipboard()->text().isEmpty());
-    QAction *stop = menu->addAction(QStringLiteral("S&top Pasting"), this, &TKonsole::StopPasting);
+    menu.addSeparator();
+    QAction *all = menu.addAction(QStringLiteral("Select &All"), this, &QPlainTextEdit::selectAll);
+    all->setEnabled(!document()->isEmpty());
+    menu.addSeparator();
+    QAction *stop = menu.addAction(QStringLiteral("S&top Pasting"), this, &TKonsole::StopPasting);
     stop->setEnabled(Pasting());
-    menu->exec(e->globalPos());
+    menu.exec(e->globalPos());
 }
 
 void TKonsole::mouseReleaseEvent(QMouseEvent *e) {
@@ -212,16 +222,23 @@ void TKonsole::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void TKonsole::keyPressEvent(QKeyEvent *e) {
-    // Pasting: Ctrl+Shift+V and Shift+Insert always, Ctrl+V where it is no
-    // control key (command mode); Esc stops a paste under way.
+    // Copying: Ctrl+Shift+C always (Ctrl+C where it is no control key, as
+    // in any text). Pasting: Ctrl+Shift+V and Shift+Insert always, Ctrl+V
+    // where it is no control key (command mode); Esc stops a paste under way.
     const bool characterMode = FModel.Mode() != kmCommand && FModel.OnCharacter;
+    const QKeySequence pressed(e->keyCombination());
+    if (pressed == CopyKeys) {
+        e->accept();
+        copy();
+        return;
+    }
     if (e->matches(QKeySequence::Paste) &&
         !(characterMode && e->key() == Qt::Key_V && e->modifiers() == Qt::ControlModifier)) {
         e->accept();
         PasteClipboard();
         return;
     }
-    if (e->key() == Qt::Key_V && e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    if (pressed == PasteKeys) {
         e->accept();
         PasteClipboard();
         return;

@@ -7,6 +7,7 @@
 #include "KonsoleModel.h"
 
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTimer>
@@ -78,6 +79,10 @@ public:
     void PasteClipboard(bool Selection = false);
     void StopPasting() { FModel.ClearQueue(); }
     bool Pasting() const { return FModel.QueuedKeys() > 0; }
+
+    // The keys of Copy and Paste, shown in the context menu.
+    static const QKeySequence CopyKeys;
+    static const QKeySequence PasteKeys;
 
     // How a character the window cannot show as such (CR or LF inside a line)
     // appears.

@@ -1,8 +1,10 @@
 // The CPU monitor: a small tool window listing the main CPU component's
-// properties, editable and refreshed while the machine runs. Registers show
-// in hexadecimal, the flags by name; the core binding cannot be edited.
+// properties under plain names, editable and refreshed while the machine
+// runs. Registers show in hexadecimal, the flags by name; the core binding
+// and the Tag are under "Advanced", and the binding cannot be edited.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class TPropertyGrid;
@@ -20,8 +22,12 @@ public:
 
     TPropertyGrid *CPUMonitor() const { return FCPUMonitor; }
 
+    // The folded group of the machine's internals (core binding, Tag).
+    static const QString AdvancedGroup;
+
 private:
     void FitToRows();
+    int RowsHeight() const;
 
     TPropertyGrid *FCPUMonitor;
 };

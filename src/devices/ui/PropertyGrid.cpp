@@ -201,6 +201,7 @@ void TPropertyGrid::SetInspected(QObject *Object) {
     FEditing = QPersistentModelIndex();
     clear();
     FRows.clear();
+    FGroups.clear();
     FObject = Object;
     if (!Object) return;
     FDestroyed = connect(Object, &QObject::destroyed, this, [this] { SetInspected(nullptr); });
@@ -211,8 +212,9 @@ void TPropertyGrid::SetInspected(QObject *Object) {
         const QMetaProperty prop = mo->property(i);
         if (!prop.isReadable()) continue;
         TRow row;
+        row.Name = QString::fromLatin1(prop.name());
         row.Prop = prop;
-        row.Style = FStyles.value(QString::fromLatin1(prop.name()));
+        row.Style = FStyles.value(row.Name);
         const int type = prop.metaType().id();
         if (prop.isFlagType())
             row.Kind = TKind::Flags;
@@ -225,7 +227,7 @@ void TPropertyGrid::SetInspected(QObject *Object) {
         else
             row.Kind = TKind::Other;
         const int parent = int(FRows.size());
-        AddRow(row, QString::fromLatin1(prop.name()), nullptr);
+        AddRow(row, row.Name, GroupRow(row.Style.Group));
         if (row.Kind != TKind::Flags) continue;
         const QMetaEnum flags = prop.enumerator();
         for (int k = 0; k < flags.keyCount(); ++k) {
@@ -244,15 +246,40 @@ void TPropertyGrid::SetInspected(QObject *Object) {
     // A component's Tag: kept as a dynamic property when the class has none.
     if (mo->indexOfProperty("Tag") < 0) {
         TRow tag;
+        tag.Name = QStringLiteral("Tag");
         tag.Kind = TKind::Tag;
-        AddRow(tag, QStringLiteral("Tag"), nullptr);
+        tag.Style = FStyles.value(tag.Name);
+        AddRow(tag, tag.Name, GroupRow(tag.Style.Group));
+    }
+    // The groups after the rows of their own.
+    QList<QTreeWidgetItem *> groups;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (!topLevelItem(i)->data(0, kRowRole).isValid()) groups << topLevelItem(i);
+    for (QTreeWidgetItem *group : groups) {
+        addTopLevelItem(takeTopLevelItem(indexOfTopLevelItem(group)));
+        group->setFirstColumnSpanned(true);
     }
     Update(false);
 }
 
+QTreeWidgetItem *TPropertyGrid::GroupRow(const QString &Group) {
+    if (Group.isEmpty()) return nullptr;
+    QTreeWidgetItem *&group = FGroups[Group];
+    if (!group) {
+        group = new QTreeWidgetItem(this);
+        group->setText(0, Group);
+        group->setFlags(Qt::ItemIsEnabled);
+        QFont bold = font();
+        bold.setBold(true);
+        group->setFont(0, bold);
+    }
+    return group;
+}
+
 void TPropertyGrid::AddRow(TRow Row, const QString &Name, QTreeWidgetItem *Parent) {
     auto *item = Parent ? new QTreeWidgetItem(Parent) : new QTreeWidgetItem(this);
-    item->setText(0, Name);
+    item->setText(0, Row.Style.Caption.isEmpty() || Row.Kind == TKind::FlagBit ? Name
+                                                                               : Row.Style.Caption);
     item->setData(0, kRowRole, int(FRows.size()));
     if (!Row.Style.ToolTip.isEmpty()) {
         item->setToolTip(0, Row.Style.ToolTip);
@@ -270,9 +297,13 @@ void TPropertyGrid::AddRow(TRow Row, const QString &Name, QTreeWidgetItem *Paren
 }
 
 QTreeWidgetItem *TPropertyGrid::FindRow(const QString &Name) const {
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        if (topLevelItem(i)->text(0) == Name) return topLevelItem(i);
+    for (const TRow &row : FRows)
+        if (row.Kind != TKind::FlagBit && row.Name == Name) return row.Item;
     return nullptr;
+}
+
+QTreeWidgetItem *TPropertyGrid::FindGroup(const QString &Group) const {
+    return FGroups.value(Group);
 }
 
 const TPropertyGrid::TRow *TPropertyGrid::RowOf(QTreeWidgetItem *Item) const {

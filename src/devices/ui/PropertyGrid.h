@@ -27,6 +27,10 @@ public:
         // the value's summary (a blank leaves the bit out). Empty: the keys.
         QStringList FlagNames;
         QString FlagLetters;
+        // The name shown (empty: the property's own) and the folded group
+        // row it is listed under (empty: none). Groups follow the other rows.
+        QString Caption;
+        QString Group;
     };
     // Takes effect at the next SetInspected.
     void SetRowStyle(const QString &Property, const TRowStyle &Style);
@@ -39,8 +43,10 @@ public:
     // are kept. Only rows whose value changed are touched.
     void Refresh();
 
-    // The top-level row of the named property, or nullptr.
+    // The row of the named property (in a group or not), or nullptr.
     QTreeWidgetItem *FindRow(const QString &Name) const;
+    // The row of a group, or nullptr.
+    QTreeWidgetItem *FindGroup(const QString &Group) const;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
@@ -51,6 +57,7 @@ private:
     enum class TKind { Integer, Boolean, Flags, FlagBit, Enumeration, Other, Tag };
 
     struct TRow {
+        QString Name; // the property's (empty for flag children)
         QTreeWidgetItem *Item = nullptr;
         TKind Kind = TKind::Other;
         QMetaProperty Prop; // invalid for Tag and flag children
@@ -69,6 +76,7 @@ private:
     // range is ignored. The shown values are re-read either way.
     void CommitText(const TRow &Row, const QString &Text);
     void AddRow(TRow Row, const QString &Name, QTreeWidgetItem *Parent);
+    QTreeWidgetItem *GroupRow(const QString &Group);
     QVariant ReadValue(const TRow &Row) const;
     // Shows Value on row Index (and its flag rows), leaving Keep alone.
     void ShowValue(int Index, const QVariant &Value, QTreeWidgetItem *Keep);
@@ -79,5 +87,6 @@ private:
     QPointer<QObject> FObject;
     QMetaObject::Connection FDestroyed;
     std::vector<TRow> FRows;
+    QHash<QString, QTreeWidgetItem *> FGroups;
     QPersistentModelIndex FEditing; // value cell with an open editor
 };

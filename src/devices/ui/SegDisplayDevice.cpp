@@ -7,10 +7,10 @@ namespace {
 TSegmentDisplay *MakeDigit(QWidget *Owner, const char *Name, int X) {
     auto *digit = new TSegmentDisplay(Owner); // owned by the window
     digit->setObjectName(QLatin1String(Name));
-    digit->setGeometry(X, 0, 49, 88);
+    // The full size of a digit's drawing, so the right verticals are not cut.
+    digit->setGeometry(X, 0, 50, 90);
     digit->SetBackgroundColor(Qt::black);
     digit->SetForegroundColor(QColor(0xFF, 0xFF, 0xFF));
-    digit->SetDigit(8);
     return digit;
 }
 
@@ -20,6 +20,7 @@ TSegDisplayDevice::TSegDisplayDevice(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
       Segment1(MakeDigit(this, "Segment1", 8)), Segment2(MakeDigit(this, "Segment2", 72)),
       Segment3(MakeDigit(this, "Segment3", 136)), Segment4(MakeDigit(this, "Segment4", 200)) {
+    ShowAllDigits();
     setObjectName(QStringLiteral("SegDisplayDevice"));
     setWindowTitle(QStringLiteral("Segmented Display"));
     QPalette pal = palette();
@@ -27,4 +28,9 @@ TSegDisplayDevice::TSegDisplayDevice(QWidget *parent)
     setPalette(pal);
     setAutoFillBackground(true);
     setFixedSize(265, 97);
+}
+
+void TSegDisplayDevice::ShowAllDigits() {
+    for (TSegmentDisplay *digit : {Segment1, Segment2, Segment3, Segment4})
+        digit->SetDigit(8);
 }

@@ -12,6 +12,9 @@ class TSegDisplayDevice : public QWidget {
 public:
     explicit TSegDisplayDevice(QWidget *parent = nullptr);
 
+    // Every digit 8, as a fresh window reads.
+    void ShowAllDigits();
+
     TSegmentDisplay *Segment1;
     TSegmentDisplay *Segment2;
     TSegmentDisplay *Segment3;

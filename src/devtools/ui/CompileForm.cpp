@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QResizeEvent>
+
+const QString TCompileForm::SuccessMessage = QStringLiteral("Compilation was successful.");
 
 TCompileForm::TCompileForm(QWidget *parent)
     : QWidget(parent, Qt::Window), Messages(new QListWidget(this)) {
@@ -21,6 +24,8 @@ TCompileForm::TCompileForm(QWidget *parent)
     Messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Messages->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     Messages->setGeometry(rect());
+    // Double-click (or Enter) on a message goes to the line it names.
+    connect(Messages, &QListWidget::itemActivated, this, &TCompileForm::MessageActivated);
 
     const struct {
         QProcess *Process;
@@ -55,14 +60,30 @@ void TCompileForm::SetWorkDir(const QString &Folder) {
     WorkDir = Folder;
 }
 
-// A build that fails brings its messages to the front.
+// The messages come to the front when there is something to read: a build
+// that failed, or errors and warnings of a build that went through. A clean
+// build puts away the messages of an earlier one.
 bool TCompileForm::Build(const QString &Name) {
+    if (FBuilding) return false;
     const bool built = RunBuild(Name);
-    if (!built && isVisible()) {
+    const bool clean =
+        built && Messages->count() == 1 && Messages->item(0)->text() == SuccessMessage;
+    if (clean) {
+        hide();
+    } else if (Messages->count() > 0) {
+        show();
         raise();
         activateWindow();
     }
     return built;
+}
+
+void TCompileForm::MessageActivated(const QListWidgetItem *Item) {
+    const TMessagePlace place = MessagePlace(Item->text());
+    if (place.File.isEmpty()) return;
+    const QDir work(WorkDir.isEmpty() ? QDir::currentPath() : WorkDir);
+    const QString path = QDir::cleanPath(work.absoluteFilePath(place.File));
+    if (QFileInfo(path).isFile()) emit GoToSource(path, place.Line);
 }
 
 bool TCompileForm::RunBuild(const QString &Name) {
@@ -81,7 +102,6 @@ bool TCompileForm::RunBuild(const QString &Name) {
     const TSourceKind kind = SourceKindOf(Name);
     if (kind == skNone) return false;
     SourceKind = kind;
-    show();
 
     const QDir work(WorkDir.isEmpty() ? QDir::currentPath() : WorkDir);
     if (!work.mkpath(QLatin1String(BuildFolder))) {
@@ -105,7 +125,7 @@ bool TCompileForm::RunBuild(const QString &Name) {
         }
         if (ToolStopsBuild(run.Tool, process.exitCode())) return false;
     }
-    if (Messages->count() == 0) Messages->addItem(QStringLiteral("Compilation was successful."));
+    if (Messages->count() == 0) Messages->addItem(SuccessMessage);
     Success = true;
     return true;
 }

@@ -1,5 +1,6 @@
 // The compiler output window: cc65, ca65 and ld65 run one after the other as
-// child processes (see BuildPipeline.h); their output fills the window.
+// child processes (see BuildPipeline.h); their output fills the window, and
+// a message that names a source line leads there.
 #pragma once
 
 #include "BuildPipeline.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 class QListWidget;
+class QListWidgetItem;
 
 class TCompileForm : public QWidget {
     Q_OBJECT
@@ -36,7 +38,9 @@ public:
     // Builds Name (a file in the working folder) into a ".bin" file (and a
     // ".dbg" file unless the debug information preference is off); the
     // intermediate files go to the BuildFolder there, made when missing.
-    // Returns Success. Refused (false, nothing changes) while a build is running.
+    // Returns Success. Refused (false, nothing changes) while a build is
+    // running. The window comes up only with errors or warnings to show; a
+    // clean build closes it.
     bool Build(const QString &Name);
     bool IsBuilding() const { return FBuilding; }
 
@@ -46,10 +50,19 @@ public:
     bool RunTool(QProcess &Process);
     void ReadToolOutput(const QByteArray &Output);
 
+    // The one line of a build without messages.
+    static const QString SuccessMessage;
+
+signals:
+    // A message naming a file of the working folder and a line was
+    // double-clicked; Path is absolute, lines count from 1.
+    void GoToSource(const QString &Path, int Line);
+
 protected:
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
+    void MessageActivated(const QListWidgetItem *Item);
     bool RunBuild(const QString &Name);
     QProcess &ProcessFor(TTool Tool);
 

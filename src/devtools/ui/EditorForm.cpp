@@ -7,6 +7,7 @@
 #include "CompileForm.h"
 #include "ErrorBox.h"
 #include "Icons.h"
+#include "MachineContract.h"
 #include "Resources.h"
 
 #include <Qsci/qscilexercpp.h>
@@ -24,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTreeView>
 
 #include <exception>
@@ -193,7 +195,27 @@ TEditorForm::TEditorForm(QWidget *parent)
 TEditorForm::~TEditorForm() = default;
 
 void TEditorForm::SetCompileForm(TCompileForm *CompileForm) {
+    if (FCompileForm) disconnect(FCompileForm, nullptr, this, nullptr);
     FCompileForm = CompileForm;
+    if (FCompileForm)
+        connect(FCompileForm, &TCompileForm::GoToSource, this, &TEditorForm::GoToLine);
+}
+
+void TEditorForm::GoToLine(const QString &Path, int Line) {
+    const auto same = [](const QString &A, const QString &B) {
+        return QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath();
+    };
+    if (FFileName.isEmpty() || !same(Path, FFileName)) {
+        OpenFile(Path);
+        if (FFileName.isEmpty() || !same(Path, FFileName)) return;
+    }
+    const int line = qBound(0, Line - 1, qMax(0, CodeEditor->lines() - 1));
+    CodeEditor->setCursorPosition(line, 0);
+    CodeEditor->ensureLineVisible(line);
+    show();
+    raise();
+    activateWindow();
+    CodeEditor->setFocus();
 }
 
 void TEditorForm::SetUpEditor() {
@@ -291,6 +313,8 @@ void TEditorForm::BuildMenus() {
     SaveAsMenu = FileMenu->addAction(QStringLiteral("Save As..."));
     CardExplorerMenu = FileMenu->addAction(QStringLiteral("&Card Explorer"));
     CloseMenu = FileMenu->addAction(QStringLiteral("&Close"));
+    SaveMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveAsMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     SaveMenu->setEnabled(false);
     connect(NewCMenu, &QAction::triggered, this, &TEditorForm::NewCMenuClick);
     connect(NewCFilesMenu, &QAction::triggered, this, &TEditorForm::NewCFilesMenuClick);
@@ -459,7 +483,9 @@ void TEditorForm::OpenFile(const QString &Path) {
     if (Path.endsWith(QLatin1String(".bin"))) {
         auto *viewer = new TBinaryViewForm(this); // owned by the editor
         try {
-            viewer->LoadFile(Path);
+            // Numbered from where a program of this mode loads.
+            viewer->LoadFile(Path,
+                             FMode == cmGame ? MemoryMap::ProgramLoad : ScenarioMap::ProgramStart);
         } catch (const std::exception &e) {
             delete viewer;
             ShowErrorBox(QString::fromLocal8Bit(e.what()));
@@ -582,12 +608,13 @@ bool TEditorForm::Compile() {
 
 void TEditorForm::CompileMenuClick() {
     if (!CodeMenu->isEnabled()) return; // locked: the shortcut does nothing either
-    Compile();
+    if (Compile()) statusBar()->showMessage(TCompileForm::SuccessMessage, SuccessShownMs);
 }
 
 void TEditorForm::TestMenuClick() {
     if (!CodeMenu->isEnabled()) return;
     const bool built = Compile();
+    if (built) statusBar()->showMessage(TCompileForm::SuccessMessage, SuccessShownMs);
     if (!FFileName.isEmpty() && built && OnTest) OnTest(BinaryPath(FFileName));
 }
 

@@ -126,6 +126,9 @@ public:
     void AboutMenuClick();
     void TreeViewDblClick(const QModelIndex &Index);
     void OpenFile(const QString &Path);
+    // Opens Path unless it is the open file and puts the caret on Line
+    // (from 1), in sight; the editor comes to the front.
+    void GoToLine(const QString &Path, int Line);
 
     void EnableFileCommands(bool Enabled);
     void AskSaveModified();
@@ -170,6 +173,9 @@ private:
     void ShowFileCaption();
     void TextModified(int Position, int Type, int Length, int LinesAdded);
     void UpdateLineNumberWidth();
+
+    // How long the status bar says that a build went through.
+    static constexpr int SuccessShownMs = 8000;
 
     QPointer<TCompileForm> FCompileForm;
     QString FFileName;

@@ -183,6 +183,13 @@ void TSimForm::BuildMenus() {
     GameMenu->addSeparator();
     DebuggerMenu = GameMenu->addAction(QStringLiteral("&Debugger"));
     DebuggerMenu->setShortcut(QKeySequence(Qt::Key_F12));
+    MonitorMenu = GameMenu->addAction(QStringLiteral("CPU &Monitor"));
+    connect(MonitorMenu, &QAction::triggered, this, [this] {
+        if (!FMonitor) return;
+        FMonitor->RefreshValues();
+        FMonitor->show();
+        FMonitor->raise();
+    });
 
     MemoryMenu = menuBar()->addMenu(QStringLiteral("&Memory"));
     LoadBinMenu = MemoryMenu->addMenu(QStringLiteral("&Load Program"));
@@ -342,13 +349,8 @@ void TSimForm::ShowSpeed(TSpeed Speed) {
     MemOptMenu->setEnabled(Speed != spRealtime);
 }
 
-// The CPU monitor comes up at the first Play only; the user closes it for good.
 // A program that ended starts again from its beginning.
 void TSimForm::PlayBtnClick() {
-    if (FMonitor && !FMonitorShown) {
-        FMonitorShown = true;
-        FMonitor->show();
-    }
     const bool restart = FMachine.ProgramEnded() && !ScenarioActive();
     if (restart) FMachine.RestartProgram();
     const uint16_t start = MOS6502().RegPC();
@@ -405,6 +407,8 @@ QString TSimForm::RegisterLine() const {
 void TSimForm::ShowRegisters() {
     StatusPanels[2]->setText(RegisterLine());
     ShowPlayTip();
+    // While the machine runs the monitor follows as the options say.
+    if (!FMachine.Clock().Running() && FMonitor && FMonitor->isVisible()) FMonitor->RefreshValues();
 }
 
 // Games and files --------------------------------------------------------------
@@ -415,6 +419,7 @@ void TSimForm::StartNewGame(TGameType GameType, const QString &Scenario) {
         MOS6502().ClearMemory();
         FMachine.InitMachine();
     }
+    FMachine.DisableSegDisplay();
     *MOS6502().Registers() = TCPURegisters{}; // a new machine: nothing of the last game
     MOS6502().Reset();
     EnableControls(false);
@@ -856,9 +861,13 @@ void TSimForm::DevicesChanged() {
     ShowCardName();
     CFFA1DevMenu->setChecked(FMachine.CFFA1Installed());
     CFFA1DevMenu->setEnabled(!FMachine.CFFA1Installed());
-    if (FMachine.SegDisplayEnabled()) {
-        SegDevMenu->setChecked(true);
-        SegDevMenu->setEnabled(false);
+    const bool segments = FMachine.SegDisplayEnabled();
+    SegDevMenu->setChecked(segments);
+    SegDevMenu->setEnabled(!segments);
+    // Switched off: the window goes and reads 8888 when switched on again.
+    if (!segments && FSegDisplay) {
+        FSegDisplay->hide();
+        FSegDisplay->ShowAllDigits();
     }
     BasicMenu->setEnabled(FMachine.BasicLoaded());
 }

@@ -70,6 +70,7 @@ public:
     QAction *VerySlowMenu, *SlowMenu, *NormalMenu, *FastMenu, *UltraMenu, *RealtimeMenu;
     QAction *ResetMenu, *BrkMenu, *NMIMenu;
     QAction *DebuggerMenu, *DebuggerBtn; // the application opens its Debugger window
+    QAction *MonitorMenu;                // shows the CPU monitor
     QAction *LoadBasMenu, *LoadKrnlMenu, *UpdateCycleMenu, *UpdateRegMenu;
     QAction *BasBufMenu, *MemStartMenu, *VarsStartMenu, *AryStartMenu, *StrStartMenu;
     QAction *ZPMenu, *StackMenu, *CStackMenu, *ProgMenu, *ProgDataMenu, *HeapMenu, *ScDataMenu,
@@ -85,6 +86,7 @@ public:
     void PlayBtnClick();
     void StopBtnClick();
     void MOS6502Cycle();
+    // The register line, and the CPU monitor while the machine stands.
     void ShowRegisters();
     QString RegisterLine() const;
 
@@ -187,7 +189,6 @@ private:
     bool FShown = false;
     bool FStartPending = false;
     bool FPlayAllowed = false; // a game is set up: Play may start it
-    bool FMonitorShown = false;
     bool FGameStarted = false; // the speed is shown once a game runs at one
     QString FCardName;
 };

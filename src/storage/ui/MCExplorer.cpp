@@ -7,6 +7,7 @@
 #include "ErrorBox.h"
 #include "Icons.h"
 #include "NewCardForm.h"
+#include "ProgramBlock.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -27,10 +28,6 @@
 namespace {
 
 constexpr int kTreeWidth = 206;
-
-bool IsProgramType(quint8 Type) {
-    return Type == btBootable || Type == btProgram || Type == btScenario;
-}
 
 std::runtime_error Error(const QString &Message) {
     return std::runtime_error(Message.toStdString());
@@ -155,6 +152,16 @@ TMCExplorer::TMCExplorer(QWidget *parent) : QWidget(parent, Qt::Window) {
 
     connect(TreeView, &QTreeView::doubleClicked, this,
             [this](const QModelIndex &Index) { OpenCard(TreeModel->FilePath(Index)); });
+    // Selecting a card (by a click or the keys) shows its blocks.
+    connect(TreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &Selected) {
+                if (Selected.indexes().isEmpty()) return;
+                const QModelIndex index = Selected.indexes().constFirst();
+                const QString path = TreeModel->FilePath(index);
+                if (QFileInfo(path).isDir()) return;
+                if (Memcard->Active() && QFileInfo(Memcard->Filename()) == QFileInfo(path)) return;
+                OpenCard(path);
+            });
     connect(TreeView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &Pos) { TreeMenu->popup(TreeView->viewport()->mapToGlobal(Pos)); });
     connect(CardView, &QListWidget::itemDoubleClicked, this, [this] { ViewBlock(); });
@@ -252,11 +259,19 @@ void TMCExplorer::ViewBlock() {
         const int block = SelectedBlock();
         if (block == 0) return;
         Memcard->SetBlockID(quint8(block));
+        // A program shows at its load address, without the address word;
+        // any other block from its first byte.
+        uint base = 0;
         QByteArray data = Memcard->Block;
+        if (IsProgramType(Memcard->Header.BlockType)) {
+            const TProgramBlock program = ReadProgramBlock(*Memcard);
+            base = program.Load;
+            data = program.Code;
+        }
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         auto *viewer = new TBinaryViewForm(this); // owned by the explorer
-        viewer->LoadStream(buffer, Memcard->Header.Title);
+        viewer->LoadStream(buffer, Memcard->Header.Title, base);
     });
 }
 

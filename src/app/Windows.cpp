@@ -43,6 +43,7 @@ TWindows::TWindows(const QStringList &Arguments) {
     EditorForm->SetCompileForm(CompileForm.get());
     SimForm->SetEditor(EditorForm.get());
     SimForm->SetRunner(SCRunnerForm.get());
+    SCRunnerForm->SetGameConsole(SimForm->Konsole);
     SimForm->SetNewGameForm(NewGameForm.get());
     SimForm->SetChooser(ScenarioChooser.get());
     Session = std::make_unique<TSessionMemory>(*SimForm, *EditorForm, SettingsFilePath());

@@ -9,6 +9,7 @@
 #include "EditorForm.h"
 #include "HelpBrowserForm.h"
 #include "Icons.h"
+#include "Konsole.h"
 #include "MCExplorer.h"
 #include "MonitorForm.h"
 #include "NewGameForm.h"

@@ -15,8 +15,9 @@ namespace {
 using Exchange = QList<QPair<QByteArray, QByteArray>>; // line typed, reply
 
 const QByteArray Banner("Simple kernel. Type HELP for commands.\n");
-// The main window's console shows this many columns at its first size.
-constexpr int ConsoleColumns = 40;
+// The main window's console shows this many columns whole at its first
+// size (40, less one once its scroll bar shows).
+constexpr int ConsoleColumns = 39;
 
 // What the console shows for a session: each line is echoed after the
 // prompt, the kernel starts a new line and replies; the run ends at the

@@ -688,7 +688,7 @@ u_cls:  .byte "CLS", 0
 u_basic: .byte "BASIC", 0
 u_exit: .byte "EXIT", 0
 
-banner: .byte "Simple kernel. Type HELP for the commands.", 0
+banner: .byte "Simple kernel. Type HELP for commands.", 0
 promptmsg:
         .byte "> ", 0
 unknownmsg:
@@ -728,7 +728,7 @@ savedmsg:
         .byte "Saved $", 0
 bytesasmsg:
         .byte " bytes as ", 0
-; HELP prints these lines.
+; HELP prints these lines, none wider than the console's 40 columns.
 helplines:
         .addr h0
         .addr h1
@@ -743,20 +743,22 @@ helplines:
         .addr h10
         .addr h11
         .addr h12
+        .addr h13
         .addr 0
-h0: .byte "Commands (numbers: decimal, $hex or 0xhex):", 0
+h0: .byte "Numbers: decimal, $hex or 0xhex.", 0
 h1: .byte "HELP                     this list", 0
-h2: .byte "MEM addr [len]           hex dump (64 bytes by default)", 0
-h3: .byte "PEEK addr                show one byte", 0
+h2: .byte "MEM addr [len]           hex dump", 0
+h3: .byte "PEEK addr                one byte", 0
 h4: .byte "POKE addr byte [byte...] store bytes", 0
 h5: .byte "FILL addr len byte       fill memory", 0
-h6: .byte "GO addr                  call a routine (RTS returns)", 0
-h7: .byte "DIR                      list the storage card", 0
+h6: .byte "GO addr                  call a routine", 0
+h7: .byte "DIR                      list the card", 0
 h8: .byte "LOAD name addr           load a file", 0
-h9: .byte "SAVE name addr len       save memory as a file", 0
-h10: .byte "CLS                      clear the screen", 0
-h11: .byte "BASIC                    start BASIC at $5000", 0
-h12: .byte "EXIT                     end the program", 0
+h9: .byte "SAVE name addr len       save a file", 0
+h10: .byte "CLS                      clear screen", 0
+h11: .byte "BASIC                    BASIC at $5000", 0
+h12: .byte "EXIT                     end the kernel", 0
+h13: .byte "MEM shows 64 bytes unless len is given.", 0
 
 .bss
 tok:    .res TOKMAX+1

@@ -9,6 +9,7 @@
 #include "EditorForm.h"
 #include "HelpBrowserForm.h"
 #include "Icons.h"
+#include "Konsole.h"
 #include "MCExplorer.h"
 #include "MonitorForm.h"
 #include "NewGameForm.h"
@@ -43,6 +44,7 @@ TWindows::TWindows(const QStringList &Arguments) {
     EditorForm->SetCompileForm(CompileForm.get());
     SimForm->SetEditor(EditorForm.get());
     SimForm->SetRunner(SCRunnerForm.get());
+    SCRunnerForm->SetGameConsole(SimForm->Konsole);
     SimForm->SetNewGameForm(NewGameForm.get());
     SimForm->SetChooser(ScenarioChooser.get());
     Session = std::make_unique<TSessionMemory>(*SimForm, *EditorForm, SettingsFilePath());

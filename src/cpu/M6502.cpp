@@ -267,6 +267,11 @@ void TM6502::SetBreakResume(uint8_t Index, uint16_t Address) {
     FBreakResume[Index] = Address;
 }
 
+void TM6502::ClearBreakResume(uint8_t Index) {
+    CheckIndex(Index);
+    FBreakResume[Index] = -1;
+}
+
 void TM6502::SetMonitor(uint8_t Index, ICoreMonitor *Monitor) {
     CheckIndex(Index);
     FMonitors[Index] = Monitor;

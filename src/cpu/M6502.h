@@ -102,6 +102,8 @@ public:
     void SetBreakHandler(TBreakHandler Handler) { FBreakHandler = std::move(Handler); }
     // The slot's next instruction, if it is at Address, runs without asking.
     void SetBreakResume(uint8_t Index, uint16_t Address);
+    // A run starting afresh (its registers set anew) asks at its first instruction too.
+    void ClearBreakResume(uint8_t Index);
 
     // Watchpoints on the data reads and writes of the slot's instructions
     // (operand accesses, where traps fire too; not stack pushes, pointer

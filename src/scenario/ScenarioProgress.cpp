@@ -45,6 +45,13 @@ QStringList TScenarioProgress::Done(QString &Report) const {
     return {};
 }
 
+QStringList TScenarioProgress::Peek() const {
+    QFile file(FPath);
+    QStringList names;
+    if (!file.open(QIODevice::ReadOnly) || !ParseProgress(file.readAll(), names)) return {};
+    return names;
+}
+
 bool TScenarioProgress::IsDone(const QString &Name, QString &Report) const {
     return Done(Report).contains(Name);
 }

@@ -22,6 +22,8 @@ public:
     void MarkDone(const QString &Name, QString &Report) const;
     // The names reached so far.
     QStringList Done(QString &Report) const;
+    // The same, only read: nothing when the file is missing or damaged.
+    QStringList Peek() const;
 
 private:
     QString Write(const QStringList &Names) const;

@@ -36,9 +36,14 @@ TScenarioRunner::TScenarioRunner(TMachineClock &Clock, IScenarioHost &Host, QObj
     connect(&FClock, &TMachineClock::RunningChanged, this, [this](bool On) {
         if (On) Wake();
     });
+    connect(&FClock, &TMachineClock::CoreStopped, this, [this](uint8_t Slot, TStopReason) {
+        if (Slot == csGame) FollowHeldRun();
+    });
+    connect(&FClock, &TMachineClock::Refresh, this, &TScenarioRunner::FollowHeldRun);
 }
 
 TScenarioRunner::~TScenarioRunner() {
+    if (FClockAlive && FProbe.Active()) FProbe.Finish(false);
     if (FCpu.Running()) FCpu.SetRunning(false);
     if (FClockAlive) FClock.SetScenarioCore(nullptr);
     // The binding outlives the component: leave no handler pointing here.
@@ -54,18 +59,42 @@ void TScenarioRunner::SetActive(bool On) {
     emit ActiveChanged(On);
 }
 
+// Quietly: Replace tells whether the scenario ended.
 void TScenarioRunner::StopScenario() {
     FSleeping = false;
+    FHeld = false;
+    if (FProbe.Active()) FProbe.Finish(false);
     if (FActive) {
         FCpu.SetRunning(false);
         FClock.DriveScenario(sdOff);
-        SetActive(false);
+        FActive = false;
     }
     FMemcard.SetActive(false);
 }
 
-void TScenarioRunner::StartCard(const QString &FileName) {
+// A new scenario takes the place of a running one: only when none starts
+// (or the start throws) is the old one reported ended.
+void TScenarioRunner::Replace(const std::function<void()> &Start) {
+    const bool replaced = FActive;
     StopScenario();
+    try {
+        Start();
+    } catch (...) {
+        if (replaced && !FActive) emit ActiveChanged(false);
+        throw;
+    }
+    if (replaced && !FActive) emit ActiveChanged(false);
+}
+
+void TScenarioRunner::StartCard(const QString &FileName) {
+    Replace([&] { LoadCard(FileName); });
+}
+
+void TScenarioRunner::StartProgram(const QString &FileName) {
+    Replace([&] { LoadProgram(FileName); });
+}
+
+void TScenarioRunner::LoadCard(const QString &FileName) {
     FMemcard.SetFilename(FileName);
     FMemcard.SetActive(true);
     const int block = FMemcard.FindBlock(btScenario);
@@ -77,8 +106,7 @@ void TScenarioRunner::StartCard(const QString &FileName) {
     Launch(program.Load);
 }
 
-void TScenarioRunner::StartProgram(const QString &FileName) {
-    StopScenario();
+void TScenarioRunner::LoadProgram(const QString &FileName) {
     const QString path = HostPath(FileName);
     const QFileInfo info(path);
     FMemcard.SetFilename(QStringLiteral("Scenarios/") + info.completeBaseName() +
@@ -338,11 +366,37 @@ void TScenarioRunner::GetGameRegs() {
 
 // At once, inside this call: the game core runs until it halts or MemAddr
 // cycles (0: 65536) have passed. A := the outcome, MemAddr := the cycles run.
+// Should the debugger stop the game core meanwhile, the scenario waits
+// stopped until the program ends (see FollowHeldRun).
 void TScenarioRunner::RunGame() {
     if (!GameCPU) return;
     const uint16_t limit = Word(MemAddr);
-    uint64_t ran = 0;
-    const TRunGameResult result = FProbe.Run(*GameCPU, FCpu, limit ? limit : 0x10000u, ran);
+    if (FProbe.Start(*GameCPU, FCpu, limit ? limit : 0x10000u)) {
+        GameRan();
+        return;
+    }
+    // No tick may wake the scenario core while it waits.
+    FHeld = true;
+    FHeldDrive = FClock.ScenarioDrive();
+    FClock.DriveScenario(sdOff);
+    FHost.ConsoleWriteLn(QStringLiteral("The program stopped in the debugger: the check waits"));
+    FHost.ConsoleWriteLn(QStringLiteral("until it ends (Continue or step in the debugger)."));
+}
+
+// The held run is over once the program halts or has used up its cycles;
+// until then the game core stops and runs as the debugger says.
+void TScenarioRunner::FollowHeldRun() {
+    if (!FHeld || !FActive) return;
+    if (FProbe.Halted() || FProbe.OutOfCycles()) {
+        FClock.DriveScenario(FHeldDrive, FSpeed);
+        GameRan();
+    }
+}
+
+void TScenarioRunner::GameRan() {
+    FHeld = false;
+    const uint64_t ran = FProbe.Ran();
+    const TRunGameResult result = FProbe.Finish();
     FCpu.SetRegA(result);
     FCpu.WriteWord(MemAddr, uint16_t(std::min<uint64_t>(ran, 0xFFFF)));
     Update();

@@ -61,6 +61,8 @@ public:
     // The scenario core stopped itself with scSleep and waits for a key or
     // for the game core to start.
     bool Sleeping() const { return FSleeping; }
+    // The scenario waits in RunGame for a program the debugger stopped.
+    bool WaitsForDebugger() const { return FHeld; }
 
     // Both load the scenario and return; the clock runs it from then on
     // (freely, the game core in real time beside it, until the scenario
@@ -85,6 +87,9 @@ signals:
 private:
     void SetActive(bool On);
     void StopScenario();
+    void Replace(const std::function<void()> &Start);
+    void LoadCard(const QString &FileName);
+    void LoadProgram(const QString &FileName);
     void Launch(uint16_t Start);
 
     void ScenarioAPICall(uint8_t Code);
@@ -97,6 +102,8 @@ private:
     void SetGameRegs();
     void GetGameRegs();
     void RunGame();
+    void FollowHeldRun();
+    void GameRan();
     void GameIRQ();
     void GameOutput();
     void Progress(bool Mark);
@@ -112,6 +119,8 @@ private:
     T6502 FCpu;
     TLazMemcard FMemcard;
     TGameProbe FProbe;
+    bool FHeld = false;                // the debugger stopped the program RunGame runs
+    TScenarioDrive FHeldDrive = sdOff; // how the scenario ran before
     TScenarioProgress FProgress;
     QByteArray FKeys;
     quint16 FSpeed = 0;

@@ -28,6 +28,7 @@ const QList<QPair<QString, QString>> Pages = {
     {QStringLiteral("registers.html"), QStringLiteral("6502 Registers")},
     {QStringLiteral("reference.html"), QStringLiteral("6502 Reference")},
     {QStringLiteral("course.html"), QStringLiteral("6502 Course")},
+    {QStringLiteral("debugger.html"), QStringLiteral("6502 Debugger")},
 };
 
 // The 56 instructions of the NMOS 6502 and the number of opcodes of each.

@@ -14,7 +14,10 @@ namespace {
 
 using Exchange = QList<QPair<QByteArray, QByteArray>>; // line typed, reply
 
-const QByteArray Banner("Simple kernel. Type HELP for the commands.\n");
+const QByteArray Banner("Simple kernel. Type HELP for commands.\n");
+// The main window's console shows this many columns whole at its first
+// size (40, less one once its scroll bar shows).
+constexpr int ConsoleColumns = 39;
 
 // What the console shows for a session: each line is echoed after the
 // prompt, the kernel starts a new line and replies; the run ends at the
@@ -173,6 +176,7 @@ void TstKernel::commands() {
     QCOMPARE(r.out, Transcript(session));
 }
 
+// The help lists every command by its usage, in rows that fit the console.
 void TstKernel::helpNamesEveryCommand() {
     const RunResult r = RunKernel("help\n");
     QVERIFY(r.finished);
@@ -188,6 +192,9 @@ void TstKernel::helpNamesEveryCommand() {
         });
         QVERIFY2(listed, command);
     }
+    // Every row whole on the console, the banner too.
+    for (const QByteArray &line : lines)
+        QVERIFY2(line.size() <= ConsoleColumns, line.constData());
 }
 
 void TstKernel::bootsFromItsCard() {

@@ -3,6 +3,7 @@
 // programs "tested" as the code editor's Test does it (stored on the card,
 // booted at $2000, started). A typical wrong answer gets a hint that names
 // the failing case; a right one passes and is remembered.
+#include "Debugger.h"
 #include "RunnerFixture.h"
 
 #include <QJsonDocument>
@@ -43,6 +44,7 @@ private slots:
     void lessons();
     void progressOnTheFirstScreen();
     void damagedProgressIsReportedAndTheLessonGoesOn();
+    void breakpointHoldsTheCheck();
 
 private:
     // Starts the lesson from its card with the Space keys typed ahead, and
@@ -220,6 +222,59 @@ void TstCourse::damagedProgressIsReportedAndTheLessonGoesOn() {
     QVERIFY(!F.Runner->Active());
     QCOMPARE(Done(), QStringList{"Course 1"});
     QVERIFY(QJsonDocument::fromJson(ReadAll(TScenarioProgress::DefaultFile)).isObject());
+}
+
+// A breakpoint in the learner's program stops it inside the check: the
+// lesson waits, with its time limit paused, and leaves the program alone;
+// the cases come out as without the debugger once the program is let go.
+void TstCourse::breakpointHoldsTheCheck() {
+    Start(4);
+    TDebugger debugger(F.Clock());
+    // Each time the check stops: the program is whole and where it stopped,
+    // and however long the user looks, the lesson neither goes on nor times out.
+    const auto release = [&](const QString &Binary, uint16_t At) {
+        const QByteArray program = ReadAll(Binary);
+        int holds = 0;
+        Test(Binary);
+        while (F.Runner->Active() && F.Runner->WaitsForDebugger() && holds < 10) {
+            ++holds;
+            [&] {
+                QCOMPARE(F.Game().Registers()->PC, At);
+                QCOMPARE(F.Peek(MemoryMap::ProgramLoad, int(program.size())), program);
+                QVERIFY(!F.Scenario().Running());
+                const QStringList before = F.Console->Lines;
+                for (int i = 0; i < 50; ++i)
+                    F.Clock().Frame();
+                QCOMPARE(F.Console->Lines, before);
+                QVERIFY(F.Runner->WaitsForDebugger());
+            }();
+            debugger.Continue();
+            Idle();
+        }
+        return holds;
+    };
+
+    // STA $0400,X in the loop, in the round with X = 1: once a case.
+    const uint16_t store = MemoryMap::ProgramLoad + 7;
+    QCOMPARE(uint8_t(ReadAll(Solution(4, "wrong")).at(7)), uint8_t(0x9D));
+    const int storeStop = debugger.AddBreakpoint(csGame, store, QStringLiteral("X=1"));
+    QVERIFY(storeStop > 0);
+    QCOMPARE(release(Solution(4, "wrong"), store), 1); // the first case is wrong: the end
+    const QStringList tried = F.Console->Lines;
+    QVERIFY2(HoldsRun(tried, {"Case 1: N = 1, $0300 = 03 - wrong", "  $0400 should be $03, is $EE.",
+                              "  Your loop ran with X from N down to 1: it never"}),
+             qPrintable(tried.join(QLatin1Char('\n'))));
+    QVERIFY(tried.filter(QStringLiteral("did not stop")).isEmpty());
+    QCOMPARE(tried.last(), Waiting);
+    QVERIFY(F.Runner->Sleeping());
+
+    // At the program's first instruction: every case stops there, and the
+    // program passes.
+    debugger.RemoveBreakpoint(storeStop);
+    QVERIFY(debugger.AddBreakpoint(csGame, MemoryMap::ProgramLoad) > 0);
+    QCOMPARE(release(Solution(4, "right"), MemoryMap::ProgramLoad), 3);
+    QCOMPARE(F.Console->Lines.filter(QStringLiteral(" - right")).size(), 3);
+    QCOMPARE(Done(), QStringList{"Course 4"});
 }
 
 QTEST_MAIN(TstCourse)

@@ -1,6 +1,6 @@
 // The scenario chooser over a "Scenarios" folder: the listing and its
-// pictures, what each way of closing the window returns, and the description
-// of the selected card.
+// pictures, what each way of closing the window returns, the description
+// the selected card declares, and the lessons passed.
 #include "Icons.h"
 #include "MachineContract.h"
 #include "ScenarioChooser.h"
@@ -91,7 +91,9 @@ private slots:
     void description();
     void cardDescription_data();
     void cardDescription();
+    void sampleCardsDescribeThemselves_data();
     void sampleCardsDescribeThemselves();
+    void passedLessonsAreMarked();
     void missingFolderListsNothing();
 
 private:
@@ -257,10 +259,12 @@ void TstScenarioChooser::choose() {
     QCOMPARE(chosen, result.isEmpty() ? QString() : FChooser->RootPath() + '/' + result);
 }
 
-// The panel under the list shows what the selected card says.
+// The panel under the list shows what the selected card declares.
 void TstScenarioChooser::description() {
-    QVERIFY(WriteFile(QStringLiteral("Scenarios/b.smc"),
-                      Card({{"INFO", btAnsiString, "Count to ten on the display."}})));
+    QVERIFY(WriteFile(
+        QStringLiteral("Scenarios/b.smc"),
+        Card({{"scenario", btScenario, Program({"Stray words of the program."}, {0})},
+              {"description", btAnsiString, "Counter\nCount to ten on the display.\n"}})));
     QString shown;
     QTimer::singleShot(0, FChooser.get(), [&] {
         QVERIFY(FChooser->Description->toPlainText().contains(QStringLiteral("Pick")));
@@ -273,66 +277,144 @@ void TstScenarioChooser::description() {
         FChooser->reject();
     });
     FChooser->Choose();
-    QCOMPARE(shown, QStringLiteral("Count to ten on the display."));
+    QCOMPARE(shown, QStringLiteral("Counter\n\nCount to ten on the display."));
 }
 
 void TstScenarioChooser::cardDescription_data() {
     QTest::addColumn<QByteArray>("card");
-    QTest::addColumn<QString>("description");
-    // Stored in another order than printed, as an optimising compiler does.
-    const QByteArray scenario =
-        Program({"Halfway there!", "Counter", "Press a key ten times.\nThe display counts.\n",
-                 "You quit at %u.\n", "Not printed, not shown."},
-                {1, 1, 2, 3, 0});
-    const QString lines = "Press a key ten times.\nThe display counts.\nHalfway there!";
-    QTest::newRow("scenario lines in the order printed")
-        << Card({{"Counter", btScenario, scenario}}) << lines;
-    QTest::newRow("description block wins")
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("progress");
+    const QByteArray scenario = Program({"Halfway there!", "Press a key ten times."}, {1, 0});
+    QTest::newRow("title, sentences and goal")
         << Card({{"Counter", btScenario, scenario},
-                 {"ABOUT", btAnsiString, QByteArray("Line one\r\nLine two\0rest", 22)}})
-        << "Line one\nLine two";
-    QTest::newRow("empty description block falls back")
-        << Card({{"ABOUT", btAnsiString, ""}, {"Counter", btScenario, scenario}}) << lines;
-    QTest::newRow("no code that points: the strings as stored")
-        << Card({{"S", btScenario, Program({"Go on now, player one.", "x\x01y", "Then stop."})}})
-        << "Go on now, player one.\nThen stop.";
-    QTest::newRow("game block only") << Card({{"game", btProgram, scenario}}) << "";
-    QTest::newRow("no text in the program")
-        << Card({{"S", btScenario, QByteArray::fromHex("00f0a9008d00ff60")}}) << "";
-    QTest::newRow("not a card") << QByteArray("hello world, no card") << "";
-    QTest::newRow("empty file") << QByteArray() << "";
+                 {"example.s", btAnsiString, "; source that is no description"},
+                 {"DESCRIPTION", btAnsiString,
+                  QByteArray("Counter\r\nCount to ten,\r\non the display.\r\n"
+                             "Progress: Course 3\r\n\0rest",
+                             70)}})
+        << "Counter"
+        << "Count to ten, on the display."
+        << "Course 3";
+    QTest::newRow("a title alone")
+        << Card({{"description", btAnsiString, "Just a title"}}) << "Just a title"
+        << ""
+        << "";
+    // The strings a program prints and other text blocks say nothing about the card.
+    QTest::newRow("no description block")
+        << Card({{"Counter", btScenario, scenario}, {"text", btAnsiString, "@p1\nLesson 1"}}) << ""
+        << ""
+        << "";
+    QTest::newRow("a program block titled so")
+        << Card({{"description", btProgram, "Not text"}}) << ""
+        << ""
+        << "";
+    QTest::newRow("not a card") << QByteArray("hello world, no card") << ""
+                                << ""
+                                << "";
+    QTest::newRow("empty file") << QByteArray() << ""
+                                << ""
+                                << "";
 }
 
 void TstScenarioChooser::cardDescription() {
     QFETCH(QByteArray, card);
-    QFETCH(QString, description);
-    QCOMPARE(CardDescription(card), description);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, progress);
     QVERIFY(WriteFile(QStringLiteral("Scenarios/x.smc"), card));
-    QCOMPARE(ScenarioDescription(QStringLiteral("Scenarios/x.smc")), description);
+    for (const TScenarioInfo &info :
+         {CardInfo(card), ScenarioInfo(QStringLiteral("Scenarios/x.smc"))}) {
+        QCOMPARE(info.Title, title);
+        QCOMPARE(info.Text, text);
+        QCOMPARE(info.Progress, progress);
+    }
 }
 
-// The cards we ship open with their titles and first instructions.
+// The cards we ship declare a title and a sentence or two; the lessons name
+// their goal. Reading a card leaves it as it was.
+void TstScenarioChooser::sampleCardsDescribeThemselves_data() {
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("progress");
+    QTest::newRow("FirstSteps") << "FirstSteps.smc"
+                                << "First Steps with BASIC"
+                                << "";
+    QTest::newRow("SegmentCounter") << "SegmentCounter.smc"
+                                    << "Segment Counter"
+                                    << "";
+    QTest::newRow("SaveAndLoad") << "SaveAndLoad.smc"
+                                 << "Save and Load"
+                                 << "";
+    for (int n = 1; n <= 8; ++n)
+        QTest::newRow(qPrintable(QStringLiteral("Lesson%1").arg(n)))
+            << QStringLiteral("Course/Lesson%1.smc").arg(n)
+            << QStringLiteral("Lesson %1 of 8: ").arg(n) << QStringLiteral("Course %1").arg(n);
+}
+
 void TstScenarioChooser::sampleCardsDescribeThemselves() {
-    const struct {
-        const char *Card;
-        const char *First;
-    } samples[] = {{"FirstSteps.smc", "First Steps with BASIC"},
-                   {"SegmentCounter.smc", "Segment Counter"},
-                   {"SaveAndLoad.smc", "Save and Load"}};
-    for (const auto &sample : samples) {
-        const QString path = QStringLiteral(SAMPLE_CARDS_DIR "/") + QLatin1String(sample.Card);
-        const QByteArray before = [&] {
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }();
-        QVERIFY2(!before.isEmpty(), sample.Card);
-        const QStringList lines = ScenarioDescription(path).split(u'\n');
-        QVERIFY2(lines.size() >= 2, sample.Card);
-        QCOMPARE(lines[0], QLatin1String(sample.First));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), before); // only read
-    }
+    QFETCH(QString, card);
+    QFETCH(QString, title);
+    QFETCH(QString, progress);
+    const QString path = QStringLiteral(SAMPLE_CARDS_DIR "/") + card;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    const TScenarioInfo info = ScenarioInfo(path);
+    QVERIFY2(info.Title.startsWith(title), qPrintable(info.Title));
+    QCOMPARE(info.Progress, progress);
+    // One or two sentences, and nothing of the program or its source.
+    const qsizetype sentences = info.Text.count(QStringLiteral(". "));
+    QVERIFY2(info.Text.endsWith(u'.') && sentences <= 1, qPrintable(info.Text));
+    for (const char *stray : {";", "Well done", "type:", "LDA"})
+        QVERIFY2(!info.Text.contains(QLatin1String(stray)), qPrintable(info.Text));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+// Lessons passed are marked in the list and in the description; the
+// progress file is only read, even when damaged.
+void TstScenarioChooser::passedLessonsAreMarked() {
+    const auto lesson = [](int N) {
+        return Card(
+            {{"description", btAnsiString,
+              QStringLiteral("Lesson %1\nA lesson.\nProgress: Course %1\n").arg(N).toLatin1()}});
+    };
+    QVERIFY(WriteFile(QStringLiteral("Scenarios/l1.smc"), lesson(1)));
+    QVERIFY(WriteFile(QStringLiteral("Scenarios/l2.smc"), lesson(2)));
+    QVERIFY(WriteFile(QStringLiteral("Progress.json"), R"({"done": ["Course 2", "Other"]})"));
+    const QStringList marked{"afolder", "zfolder", "b.smc", "l1.smc", "l2.smc  (passed)"};
+    QStringList names;
+    QString description1, description2;
+    QTimer::singleShot(0, FChooser.get(), [&] {
+        (void)QTest::qWaitFor([&] { return Names() == marked; }, 30000); // compared below
+        names = Names();
+        Select(QStringLiteral("l1.smc"));
+        description1 = FChooser->Description->toPlainText();
+        FChooser->ScenarioList->setCurrentIndex(Row(QStringLiteral("l2.smc  (passed)")));
+        description2 = FChooser->Description->toPlainText();
+        FChooser->accept();
+    });
+    QCOMPARE(FChooser->Choose(), FChooser->RootPath() + QStringLiteral("/l2.smc"));
+    QCOMPARE(names, marked);
+    QCOMPARE(description1, QStringLiteral("Lesson 1\n\nA lesson."));
+    QCOMPARE(description2, QStringLiteral("Lesson 2\n\nA lesson.\n\nYou have passed this one."));
+
+    // Read afresh at every Choose; a damaged file marks nothing and stays.
+    const QByteArray damaged("{\"done\": [\"Course 1\",");
+    QVERIFY(WriteFile(QStringLiteral("Progress.json"), damaged));
+    const QStringList unmarked{"afolder", "zfolder", "b.smc", "l1.smc", "l2.smc"};
+    QTimer::singleShot(0, FChooser.get(), [&] {
+        (void)QTest::qWaitFor([&] { return Names() == unmarked; }, 30000);
+        names = Names();
+        FChooser->reject();
+    });
+    FChooser->Choose();
+    QCOMPARE(names, unmarked);
+    QFile f(QStringLiteral("Progress.json"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), damaged);
 }
 
 void TstScenarioChooser::missingFolderListsNothing() {

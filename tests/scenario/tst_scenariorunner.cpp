@@ -4,6 +4,7 @@
 #include "RunnerFixture.h"
 
 #include <QBuffer>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace scenariotest;
@@ -401,7 +402,11 @@ void TstScenarioRunner::newStartReplacesRunningScenario() {
         F.Clock().Frame();
     const uint8_t counted = F.Mem()[0x3100];
     QCOMPARE(counted != 0, framesBefore > 0);
+    // The new one takes over: nobody is told that a scenario ended.
+    QSignalSpy active(F.Runner.get(), &TScenarioRunner::ActiveChanged);
     F.Runner->StartCard(QStringLiteral("Scenarios/second.smc"));
+    for (const QList<QVariant> &change : active)
+        QVERIFY(change.at(0).toBool());
     F.Settle();
     for (int i = 0; i < 5; ++i)
         F.Clock().Frame();
@@ -463,17 +468,28 @@ void TstScenarioRunner::restartKeyBeforeAnyScenario() {
     QCOMPARE(ReadAll(QStringLiteral("SCTest.smc")).size(), 16 * 4096);
 }
 
+// Nothing starts; a scenario that ran is over, and that is told.
 void TstScenarioRunner::startCardWithoutScenarioBlock() {
     MakeCard(
         QStringLiteral("Scenarios/none.smc"),
         {{1, QStringLiteral("prog"), btProgram, atVantrel, QByteArray::fromHex("00F000"), -1}});
+    Asm endless;
+    endless.Forever();
+    MakeCard(QStringLiteral("Scenarios/forever.smc"), {ScenarioBlock(endless)});
+    F.Runner->StartCard(QStringLiteral("Scenarios/forever.smc"));
+    QVERIFY(F.Runner->Active());
+    F.Console->Shown = 0;
+    QSignalSpy active(F.Runner.get(), &TScenarioRunner::ActiveChanged);
     const int clears = F.Console->Clears;
+    const QByteArray loaded = F.Peek(ProgramStart, 3);
     F.Runner->StartCard(QStringLiteral("Scenarios/none.smc"));
+    QCOMPARE(active.size(), 1);
+    QCOMPARE(active.at(0).at(0).toBool(), false);
     QVERIFY(!F.Runner->Active());
     QCOMPARE(F.Console->Clears, clears);
     QCOMPARE(F.Console->Shown, 0);
     QCOMPARE(F.Clock().ScenarioDrive(), sdOff);
-    QCOMPARE(F.Mem()[0xF000], uint8_t(0));
+    QCOMPARE(F.Peek(ProgramStart, 3), loaded);
 }
 
 void TstScenarioRunner::startCardWithInvalidCard() {

@@ -48,6 +48,7 @@ s_example:
         .byte   "example", 0
 s_exercise:
         .byte   "exercise", 0
+s_debug:.byte   "debug", 0
 s_wait: .byte   "wait", 0
 s_arrived:
         .byte   "arrived", 0
@@ -178,9 +179,13 @@ done:   rts
         jmp     _WaitKey
 .endproc
 
+; The exercise, and how to debug a check.
 .proc   exercise
         lda     #<s_exercise
         ldx     #>s_exercise
+        jsr     _PrintText
+        lda     #<s_debug
+        ldx     #>s_debug
         jmp     _PrintText
 .endproc
 

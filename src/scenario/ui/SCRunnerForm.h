@@ -4,11 +4,18 @@
 #include "ScenarioHost.h"
 #include "ScenarioRunner.h"
 
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
 
 class TKonsole;
+
+// Where a window of Size goes beside Main (a frame) without covering Console,
+// inside Screen: right of Main if there is room, else left of it, else right
+// of Console; on a screen too small for that, at its right edge.
+QRect PlaceBeside(const QRect &Main, const QRect &Console, const QSize &Size, const QRect &Screen);
 
 class TSCRunnerForm : public QWidget, public IScenarioHost {
     Q_OBJECT
@@ -17,6 +24,14 @@ public:
     // The runner's core is driven by Clock, which must outlive the window.
     explicit TSCRunnerForm(TMachineClock &Clock, QWidget *parent = nullptr);
     ~TSCRunnerForm() override;
+
+    // The console shows this many columns whole at the window's first size:
+    // the longest lines the scenarios we ship print.
+    static constexpr int Columns = 60;
+
+    // The game console, which the window is placed beside when it first
+    // comes up, so that it does not cover it.
+    void SetGameConsole(QWidget *Console) { FGameConsole = Console; }
 
     TKonsole *Konsole;
 
@@ -45,5 +60,9 @@ public:
     void SetCaption(const QString &Caption) override;
 
 private:
+    void PlaceBesideGame();
+
     std::unique_ptr<TScenarioRunner> FRunner;
+    QPointer<QWidget> FGameConsole;
+    bool FPlaced = false;
 };

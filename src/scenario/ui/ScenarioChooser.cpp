@@ -2,12 +2,14 @@
 
 #include "Icons.h"
 #include "ScenarioInfo.h"
+#include "ScenarioProgress.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
+#include <QHash>
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>
@@ -20,21 +22,47 @@ namespace {
 
 const QString kPickHint = QStringLiteral("Pick a scenario card (.smc) and press OK.");
 const QString kNoDescription = QStringLiteral("This card says nothing about itself.");
+const QString kPassedMark = QStringLiteral("  (passed)");
+const QString kPassed = QStringLiteral("You have passed this one.");
 
 } // namespace
 
-// The file system with the chooser's pictures: folders, and scenario cards.
+// The file system with the chooser's pictures: folders, and scenario cards;
+// a card whose goal is reached is marked passed.
 class TScenarioTreeModel : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex &index, int role) const override {
-        if (role == Qt::DecorationRole && index.column() == 0) {
+        if (index.column() == 0 && (role == Qt::DecorationRole || role == Qt::DisplayRole)) {
             const auto *files = static_cast<const QFileSystemModel *>(sourceModel());
-            return FileIcon(files->isDir(mapToSource(index)) ? fiFolder : fiScenario);
+            const QModelIndex source = mapToSource(index);
+            const bool folder = files->isDir(source);
+            if (role == Qt::DecorationRole) return FileIcon(folder ? fiFolder : fiScenario);
+            if (!folder && Passed(files->filePath(source)))
+                return files->fileName(source) + kPassedMark;
         }
         return QIdentityProxyModel::data(index, role);
     }
+
+    // The goals reached, read afresh; cards are read again when next shown.
+    void SetDone(const QStringList &Done) {
+        emit layoutAboutToBeChanged();
+        FDone = Done;
+        FGoals.clear();
+        emit layoutChanged();
+    }
+
+    bool Passed(const QString &Card) const {
+        if (FDone.isEmpty() || TScenarioChooser::ScenarioPath(Card).isEmpty()) return false;
+        auto goal = FGoals.constFind(Card);
+        if (goal == FGoals.constEnd()) goal = FGoals.insert(Card, ScenarioInfo(Card).Progress);
+        return !goal->isEmpty() && FDone.contains(*goal);
+    }
+
+private:
+    QStringList FDone;
+    mutable QHash<QString, QString> FGoals; // card path: the goal it names
 };
 
 TScenarioChooser::TScenarioChooser(QWidget *parent) : QDialog(parent) {
@@ -120,8 +148,10 @@ void TScenarioChooser::SelectionChanged() {
         Description->setPlainText(kPickHint);
         return;
     }
-    const QString text = ScenarioDescription(card);
-    Description->setPlainText(text.isEmpty() ? kNoDescription : text);
+    const TScenarioInfo info = ScenarioInfo(card);
+    QString text = info.IsEmpty() ? kNoDescription : info.Description();
+    if (FTree->Passed(card)) text += QStringLiteral("\n\n") + kPassed;
+    Description->setPlainText(text);
 }
 
 void TScenarioChooser::ScenarioListDblClick(const QModelIndex &Index) {
@@ -140,6 +170,7 @@ QString TScenarioChooser::ScenarioPath(const QString &Path) {
 }
 
 QString TScenarioChooser::Choose() {
+    FTree->SetDone(TScenarioProgress().Peek());
     ApplyRoot();
     SelectionChanged();
     ScenarioList->setFocus();

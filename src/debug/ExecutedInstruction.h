@@ -32,6 +32,11 @@ enum TStepEffect : uint8_t {
     seHostCall = 8, // another call answered by the machine (a message, a scenario call)
 };
 
+// The data an instruction reads or writes at its operand's address (not
+// stack bytes, pointers or instruction bytes): what watchpoints see. A store
+// of the value already there is a write all the same.
+enum TDataAccess : uint8_t { daRead = 1, daWrite = 2 };
+
 struct TExecutedInstruction {
     TStepKind Kind = TStepKind::Instruction;
     uint8_t Core = 0;      // slot of the core that stepped
@@ -43,6 +48,8 @@ struct TExecutedInstruction {
     int Cycles = 0;                  // of this step
     uint64_t CyclesBefore = 0;       // the core's cycle count when it began
     uint64_t InstructionsBefore = 0; // and its instruction count
+    uint16_t DataAddress = 0;        // where it accessed data
+    uint8_t DataAccess = 0;          // TDataAccess bits; 0: no data access
     // The devices' restorable state around a step that reached a trap;
     // empty for the others, which cannot change it.
     QByteArray DevicesBefore;

@@ -21,6 +21,7 @@ void TGameMachine::StartProgram(const TProgramBlock &Program) {
     FCpu->SetVectorIRQ(Halt); // BRK ends the program
     FCpu->SetVectorRST(Program.Load);
     FCpu->Reset();
+    emit ProgramReplaced();
 }
 
 void TGameMachine::LoadProgramFile(const QString &FileName, uint16_t LoadAddress) {
@@ -46,4 +47,5 @@ void TGameMachine::LoadBasic() {
     FCpu->Reset();
     FBasicLoaded = true;
     FHost.DevicesChanged();
+    emit ProgramReplaced();
 }

@@ -12,11 +12,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -175,6 +177,11 @@ private slots:
         add(QStringLiteral("$3000"), panel->AddWatchButton);
         add(QStringLiteral("$2008"), panel->AddBreakButton);
         QCOMPARE(panel->List->topLevelItemCount(), 3);
+        // The first one disabled with a click on its box.
+        const QRect first = panel->List->visualItemRect(panel->List->topLevelItem(0));
+        QTest::mouseClick(panel->List->viewport(), Qt::LeftButton, {},
+                          QPoint(4, first.center().y()));
+        QVERIFY(!Form->Debugger().Breakpoints().first().Enabled);
         const auto rows = [panel] {
             QStringList texts;
             for (int i = 0; i < panel->List->topLevelItemCount(); ++i)
@@ -194,6 +201,16 @@ private slots:
             QTest::keyClick(Form.get(), Qt::Key_F9);
         }
         QCOMPARE(rows(), (QStringList{"Break $2008", "Watch $3000"}));
+        // What the window shows is the list as it is, no row of before left painted.
+        QCoreApplication::processEvents();
+        QWidget *viewport = panel->List->viewport();
+        const QImage shown =
+            Form->screen()
+                ->grabWindow(Form->winId())
+                .toImage()
+                .copy(QRect(viewport->mapTo(Form.get(), QPoint()), viewport->size()))
+                .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
         QTest::keyClick(Form.get(), Qt::Key_F5);
         RunUntilStopped();
         QCOMPARE(Form->Debugger().StopInfo().Reason, srWatchpoint);

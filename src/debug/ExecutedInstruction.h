@@ -39,17 +39,17 @@ enum TDataAccess : uint8_t { daRead = 1, daWrite = 2 };
 
 struct TExecutedInstruction {
     TStepKind Kind = TStepKind::Instruction;
-    uint8_t Core = 0;      // slot of the core that stepped
-    uint8_t Effects = 0;   // TStepEffect bits
-    uint16_t Address = 0;  // PC before the step
-    uint8_t Bytes[3] = {}; // opcode and operands as fetched, before the step changed memory
+    uint8_t Core = 0;         // slot of the core that stepped
+    uint8_t Effects = 0;      // TStepEffect bits
+    uint16_t Address = 0;     // PC before the step
+    uint8_t Bytes[3] = {};    // opcode and operands as fetched, before the step changed memory
+    uint8_t DataAccess = 0;   // TDataAccess bits; 0: no data access
+    uint16_t DataAddress = 0; // where it accessed data
     TCPURegisters Before{};
     TCPURegisters After{};
     int Cycles = 0;                  // of this step
     uint64_t CyclesBefore = 0;       // the core's cycle count when it began
     uint64_t InstructionsBefore = 0; // and its instruction count
-    uint16_t DataAddress = 0;        // where it accessed data
-    uint8_t DataAccess = 0;          // TDataAccess bits; 0: no data access
     // The devices' restorable state around a step that reached a trap;
     // empty for the others, which cannot change it.
     QByteArray DevicesBefore;

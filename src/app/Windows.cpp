@@ -74,11 +74,13 @@ TWindows::TWindows(const QStringList &Arguments) {
                      });
     QObject::connect(sourceEditor, &TEditorForm::BreakpointsToggled, debugger,
                      takeEditorBreakpoints);
-    QObject::connect(
-        &source, &TSourceDebug::LineBreakpointsChanged, sourceEditor, [&source, sourceEditor] {
-            if (!sourceEditor->FileName().isEmpty())
-                sourceEditor->SetBreakpointLines(source.LineBreakpoints(sourceEditor->FileName()));
-        });
+    QObject::connect(&source, &TSourceDebug::LineBreakpointsChanged, sourceEditor,
+                     [&source, sourceEditor] {
+                         const QString path = sourceEditor->FileName();
+                         if (!path.isEmpty())
+                             sourceEditor->SetBreakpointLines(source.LineBreakpoints(path),
+                                                              source.DisabledLineBreakpoints(path));
+                     });
     QObject::connect(
         &debugger->Debugger(), &TDebugger::Stopped, sourceEditor, [&source, sourceEditor] {
             const TSourceLine line = source.CurrentLine();

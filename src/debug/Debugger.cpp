@@ -14,6 +14,12 @@ QString Where(uint16_t Address) {
     return HexWord(Address);
 }
 
+// A stop that names nothing but the place.
+QString PlainStopText(TStopReason Reason, uint16_t PC) {
+    return (Reason == srStep ? QStringLiteral("Stepped to ") : QStringLiteral("Stopped at ")) +
+           Where(PC);
+}
+
 } // namespace
 
 TDebugger::TDebugger(TMachineClock &Clock, QObject *parent) : QObject(parent), FClock(Clock) {
@@ -55,6 +61,8 @@ void TDebugger::SetCore(uint8_t Slot) {
     ResetStopwatch();
     FStop = TStopInfo();
     FStop.Core = Slot;
+    FStop.Address = Registers().PC;
+    FStopFollowsPC = false;
     emit Stopped(FStop);
 }
 
@@ -286,12 +294,18 @@ void TDebugger::WatchHit(uint8_t Index, int Kind, uint16_t Address, uint8_t Valu
     StopWith(Index, {srWatchpoint, Index, 0, watch->Id, at, text});
 }
 
-const TWatchpoint *TDebugger::WrittenWatch(const TExecutedInstruction &Step) const {
-    for (const TWatchpoint &w : FWatchpoints) {
-        if (!w.Enabled || w.Core != Step.Core || !(w.Kinds & wkWrite)) continue;
-        for (const TMemoryChange &c : Step.Changes)
-            if (w.Covers(c.Address)) return &w;
-    }
+// Decided from the step's data access, as the watch itself decides: a
+// store of the value already there counts, a byte a trap handler or a
+// push changed does not.
+const TWatchpoint *TDebugger::WatchedAccess(const TExecutedInstruction &Step, uint8_t Kinds) const {
+    uint8_t accessed = 0;
+    if (Step.DataAccess & daRead) accessed |= wkRead;
+    if (Step.DataAccess & daWrite) accessed |= wkWrite;
+    accessed &= Kinds;
+    if (!accessed) return nullptr;
+    for (const TWatchpoint &w : FWatchpoints)
+        if (w.Enabled && w.Core == Step.Core && (w.Kinds & accessed) && w.Covers(Step.DataAddress))
+            return &w;
     return nullptr;
 }
 
@@ -306,26 +320,43 @@ void TDebugger::StopWith(uint8_t Slot, const TStopInfo &Info) {
 void TDebugger::CoreStopped(uint8_t Slot, TStopReason Reason) {
     const uint16_t pc = Binding().CoreRegisters(Slot)->PC;
     TStopInfo info;
-    if (FHasPending && FPending.Core == Slot && FPending.Reason == Reason) {
+    const bool pending = FHasPending && FPending.Core == Slot && FPending.Reason == Reason;
+    if (pending) {
         info = FPending;
         FHasPending = false;
     } else {
         info.Reason = Reason;
         info.Core = Slot;
         info.Address = pc;
-        info.Text =
-            (Reason == srStep ? QStringLiteral("Stepped to ") : QStringLiteral("Stopped at ")) +
-            Where(pc);
+        info.Text = PlainStopText(Reason, pc);
     }
     if (Slot == FCore) EndGoal();
     // The first instruction after a stop runs without asking its breakpoint.
     Binding().SetBreakResume(Slot, pc);
     FStop = info;
+    FStopFollowsPC = !pending;
     emit Stopped(FStop);
 }
 
-void TDebugger::Report(TStopReason Reason, const QString &Text, int Breakpoint, int Watchpoint) {
-    FStop = {Reason, FCore, Breakpoint, Watchpoint, Registers().PC, Text};
+const TStopInfo &TDebugger::StopInfo() const {
+    // The halt call stops the core from inside its instruction, before the
+    // call returns: the place is where the PC is now.
+    if (FStopFollowsPC && Binding().Occupied(FStop.Core) && !FClock.CoreRuns(FStop.Core)) {
+        const uint16_t pc = Binding().CoreRegisters(FStop.Core)->PC;
+        if (pc != FStop.Address) {
+            FStop.Address = pc;
+            FStop.Text = PlainStopText(FStop.Reason, pc);
+        }
+    }
+    return FStop;
+}
+
+void TDebugger::Report(TStopReason Reason, const QString &Text, int Breakpoint, int Watchpoint,
+                       int Address) {
+    FStop = {
+        Reason, FCore, Breakpoint, Watchpoint, Address < 0 ? Registers().PC : uint16_t(Address),
+        Text};
+    FStopFollowsPC = false;
     emit Stopped(FStop);
     FClock.MachineChanged();
 }
@@ -489,7 +520,7 @@ void TDebugger::RunBack() {
         FHistory.Undo(Binding(), Devices());
         const uint16_t pc = Registers().PC;
         Binding().SetBreakResume(FCore, pc);
-        if (const TWatchpoint *w = WrittenWatch(FHistory.NextRedo())) {
+        if (const TWatchpoint *w = WatchedAccess(FHistory.NextRedo(), wkWrite)) {
             Report(srWatchpoint,
                    QStringLiteral("Back before the write to watchpoint %1 at %2")
                        .arg(WatchRangeText(*w), Where(pc)),
@@ -513,10 +544,10 @@ bool TDebugger::Replay(TReplay Mode) {
         return true;
     }
     const auto finish = [this](TStopReason Reason, const QString &Text, int Breakpoint = 0,
-                               int Watchpoint = 0) {
+                               int Watchpoint = 0, int Address = -1) {
         EndGoal();
         Binding().SetBreakResume(FCore, Registers().PC);
-        Report(Reason, Text, Breakpoint, Watchpoint);
+        Report(Reason, Text, Breakpoint, Watchpoint, Address);
         return true;
     };
     bool first = true;
@@ -532,11 +563,16 @@ bool TDebugger::Replay(TReplay Mode) {
         FHistory.Redo(Binding(), Devices());
         first = false;
         const uint16_t pc = Registers().PC;
-        if (const TWatchpoint *w = WrittenWatch(FHistory.Last()))
+        const TExecutedInstruction &done = FHistory.Last();
+        if (const TWatchpoint *w = WatchedAccess(done, wkReadWrite)) {
+            const bool wrote = (w->Kinds & wkWrite) && (done.DataAccess & daWrite);
             return finish(srWatchpoint,
-                          QStringLiteral("Watchpoint %1: written by the step before %2")
-                              .arg(WatchRangeText(*w), Where(pc)),
-                          0, w->Id);
+                          QStringLiteral("Watchpoint %1: %2 by the step before %3")
+                              .arg(WatchRangeText(*w),
+                                   wrote ? QStringLiteral("written") : QStringLiteral("read"),
+                                   Where(pc)),
+                          0, w->Id, done.Address);
+        }
         if (out) return finish(srStep, QStringLiteral("Stepped out to ") + Where(pc));
         if (Mode == TReplay::OneStep)
             return finish(srStep, QStringLiteral("Stepped to ") + Where(pc));

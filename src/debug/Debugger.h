@@ -121,7 +121,9 @@ public:
     int64_t StopwatchInstructions() const;
     void ResetStopwatch();
 
-    const TStopInfo &StopInfo() const { return FStop; }
+    // What stopped a core last; a plain stop (Stop, Pause, the program's
+    // halt) names the place the PC is at.
+    const TStopInfo &StopInfo() const;
 
     // Edits of the debugged core, kept in the history so that stepping back
     // undoes them.
@@ -166,12 +168,15 @@ private:
     bool OutGoalStep(const TCPURegisters &R, const uint8_t *Memory) const;
     // The first enabled breakpoint of Core whose condition holds at R.PC.
     TBreakpoint *HoldingBreakpoint(uint8_t Core, const TCPURegisters &R);
-    const TWatchpoint *WrittenWatch(const TExecutedInstruction &Step) const;
+    // The first watchpoint of Kinds (TWatchKind) on the data the step accessed.
+    const TWatchpoint *WatchedAccess(const TExecutedInstruction &Step, uint8_t Kinds) const;
     void Resume(bool Goal);
     // Replays rewound steps; false when it reached the present without a stop.
     bool Replay(TReplay Mode);
     bool HistoryConsistent();
-    void Report(TStopReason Reason, const QString &Text, int Breakpoint = 0, int Watchpoint = 0);
+    // Address: where it stopped, when not the PC (-1).
+    void Report(TStopReason Reason, const QString &Text, int Breakpoint = 0, int Watchpoint = 0,
+                int Address = -1);
     void StopWith(uint8_t Slot, const TStopInfo &Info);
     void RecordEdit(const TCPURegisters &After, const TMemoryChange *Change);
     IDebugDevices *Devices() const { return FRecorder.Devices(FCore); }
@@ -202,8 +207,9 @@ private:
     bool FWatchActive = false;
     uint8_t FWatchCore = 0;
     uint16_t FWatchNextPC = 0;
-    TStopInfo FStop;
-    TStopInfo FPending; // what the next stop of FPending.Core reports
+    mutable TStopInfo FStop;
+    bool FStopFollowsPC = false; // FStop is a plain stop: StopInfo names the PC
+    TStopInfo FPending;          // what the next stop of FPending.Core reports
     bool FHasPending = false;
     uint64_t FStopwatchCycles = 0;
     uint64_t FStopwatchInstructions = 0;

@@ -32,12 +32,19 @@ enum TStepEffect : uint8_t {
     seHostCall = 8, // another call answered by the machine (a message, a scenario call)
 };
 
+// The data an instruction reads or writes at its operand's address (not
+// stack bytes, pointers or instruction bytes): what watchpoints see. A store
+// of the value already there is a write all the same.
+enum TDataAccess : uint8_t { daRead = 1, daWrite = 2 };
+
 struct TExecutedInstruction {
     TStepKind Kind = TStepKind::Instruction;
-    uint8_t Core = 0;      // slot of the core that stepped
-    uint8_t Effects = 0;   // TStepEffect bits
-    uint16_t Address = 0;  // PC before the step
-    uint8_t Bytes[3] = {}; // opcode and operands as fetched, before the step changed memory
+    uint8_t Core = 0;         // slot of the core that stepped
+    uint8_t Effects = 0;      // TStepEffect bits
+    uint16_t Address = 0;     // PC before the step
+    uint8_t Bytes[3] = {};    // opcode and operands as fetched, before the step changed memory
+    uint8_t DataAccess = 0;   // TDataAccess bits; 0: no data access
+    uint16_t DataAddress = 0; // where it accessed data
     TCPURegisters Before{};
     TCPURegisters After{};
     int Cycles = 0;                  // of this step

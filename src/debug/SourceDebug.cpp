@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include <algorithm>
@@ -74,6 +75,8 @@ QString Scalar(const TCType &Type, const uint8_t *Memory, uint16_t Address) {
 TSourceDebug::TSourceDebug(TDebugger &Debugger, QObject *parent)
     : QObject(parent), FDebugger(Debugger), FBuiltIn(TBuiltInSymbols::Embedded()) {
     FBuiltIn.Update(FDebugger.Memory());
+    connect(&FDebugger, &TDebugger::BreakpointsChanged, this,
+            &TSourceDebug::DebuggerBreakpointsChanged);
 }
 
 bool TSourceDebug::Load(const QString &DbgPath, QString *Error) {
@@ -168,6 +171,7 @@ bool TSourceDebug::HasLineBreakpoint(int File, int Line) const {
 }
 
 bool TSourceDebug::ToggleLineBreakpoint(int File, int Line) {
+    const QScopedValueRollback placing(FPlacing, true);
     const QString path = FInfo.SourcePath(File);
     for (int i = 0; i < FLineBreaks.size(); ++i) {
         const TLineBreak &b = FLineBreaks[i];
@@ -179,7 +183,7 @@ bool TSourceDebug::ToggleLineBreakpoint(int File, int Line) {
         return true;
     }
     if (FInfo.NextLineWithCode(File, Line) == 0) return false;
-    TLineBreak b{path, Line, 0, {}};
+    TLineBreak b{path, Line, 0, {}, false};
     Place(b);
     FLineBreaks.append(b);
     emit LineBreakpointsChanged();
@@ -187,32 +191,64 @@ bool TSourceDebug::ToggleLineBreakpoint(int File, int Line) {
 }
 
 void TSourceDebug::SetLineBreakpoints(const QString &Path, const QList<int> &Lines) {
+    const QScopedValueRollback placing(FPlacing, true);
     const QString path = CleanPath(Path);
+    const QList<int> disabled = DisabledLineBreakpoints(path);
     for (const TLineBreak &b : FLineBreaks)
         if (b.Path == path)
             for (int id : b.Ids)
                 FDebugger.RemoveBreakpoint(id);
     FLineBreaks.removeIf([&](const TLineBreak &b) { return b.Path == path; });
     for (int line : Lines) {
-        TLineBreak b{path, line, 0, {}};
+        TLineBreak b{path, line, 0, {}, disabled.contains(line)};
         Place(b);
         FLineBreaks.append(b);
     }
     emit LineBreakpointsChanged();
 }
 
-QList<int> TSourceDebug::LineBreakpoints(const QString &Path) const {
+QList<int> TSourceDebug::LinesOf(const QString &Path, bool DisabledOnly) const {
     const QString path = CleanPath(Path);
     QList<int> lines;
     for (const TLineBreak &b : FLineBreaks)
-        if (b.Path == path) lines.append(b.Line);
+        if (b.Path == path && (b.Disabled || !DisabledOnly)) lines.append(b.Line);
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+QList<int> TSourceDebug::LineBreakpoints(const QString &Path) const {
+    return LinesOf(Path, false);
+}
+
+QList<int> TSourceDebug::DisabledLineBreakpoints(const QString &Path) const {
+    return LinesOf(Path, true);
+}
+
+void TSourceDebug::DebuggerBreakpointsChanged() {
+    if (FPlacing) return;
+    bool changed = false;
+    const auto find = [this](int Id) -> const TBreakpoint * {
+        for (const TBreakpoint &b : FDebugger.Breakpoints())
+            if (b.Id == Id) return &b;
+        return nullptr;
+    };
+    for (TLineBreak &b : FLineBreaks) {
+        if (b.Ids.isEmpty()) continue;
+        changed |= b.Ids.removeIf([&](int Id) { return !find(Id); }) > 0;
+        if (b.Ids.isEmpty()) continue; // removed: goes below
+        const bool disabled =
+            std::none_of(b.Ids.begin(), b.Ids.end(), [&](int Id) { return find(Id)->Enabled; });
+        changed |= disabled != b.Disabled;
+        b.Disabled = disabled;
+    }
+    FLineBreaks.removeIf([](const TLineBreak &b) { return b.Placed != 0 && b.Ids.isEmpty(); });
+    if (changed) emit LineBreakpointsChanged();
 }
 
 // A breakpoint stops where its line's code starts, or the next line's with
 // code; without code there (or without the program's information) it waits.
 void TSourceDebug::Place(TLineBreak &Break) {
+    const QScopedValueRollback placing(FPlacing, true);
     for (int id : Break.Ids)
         FDebugger.RemoveBreakpoint(id);
     Break.Ids.clear();
@@ -221,8 +257,11 @@ void TSourceDebug::Place(TLineBreak &Break) {
     if (file < 0) return;
     Break.Placed = FInfo.NextLineWithCode(file, Break.Line);
     if (Break.Placed == 0) return;
-    for (uint16_t address : FInfo.AddressesOf(file, Break.Placed))
-        Break.Ids.append(FDebugger.AddBreakpoint(FDebugger.Core(), address));
+    for (uint16_t address : FInfo.AddressesOf(file, Break.Placed)) {
+        const int id = FDebugger.AddBreakpoint(FDebugger.Core(), address);
+        if (Break.Disabled) FDebugger.SetBreakpointEnabled(id, false);
+        Break.Ids.append(id);
+    }
 }
 
 // After a new build the lines may have moved: each breakpoint goes to where
@@ -332,7 +371,8 @@ TVariableRow TSourceDebug::Row(const QString &Name, const TCDeclaration *Declara
     }
     row.Value = u'{' + shown.join(QStringLiteral(", ")) +
                 (type.Elements > 8 ? QStringLiteral(", ...}") : QStringLiteral("}"));
-    if (element.Base == TCType::tbChar && element.Pointers == 0)
+    // Text lives in char arrays; unsigned char arrays hold numbers.
+    if (element.Base == TCType::tbChar && element.Pointers == 0 && !element.Unsigned)
         row.Value = StringAt(memory, Address, type.Elements);
     return row;
 }

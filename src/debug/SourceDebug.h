@@ -67,6 +67,9 @@ public:
     // also before the program's debug information is loaded.
     void SetLineBreakpoints(const QString &Path, const QList<int> &Lines);
     QList<int> LineBreakpoints(const QString &Path) const;
+    // Those of them disabled in the debugger; they stay disabled when placed
+    // again. A line breakpoint removed in the debugger goes.
+    QList<int> DisabledLineBreakpoints(const QString &Path) const;
 
     // Step by source line: Over runs calls through, Into stops in them.
     // Only the program's own sources count (IsOwnFile).
@@ -86,8 +89,12 @@ private:
         int Line = 0;   // as set
         int Placed = 0; // the line with code it stops at (0: none)
         QList<int> Ids; // the debugger's breakpoints for it
+        bool Disabled = false;
     };
     void Place(TLineBreak &Break);
+    // Follows what the user did to the line breakpoints in the debugger.
+    void DebuggerBreakpointsChanged();
+    QList<int> LinesOf(const QString &Path, bool DisabledOnly) const;
 
     void PlaceLineBreakpoints();
     void StepLine(bool Over);
@@ -105,4 +112,5 @@ private:
     QHash<int, QStringList> FSources;
     QHash<int, TCDeclarations> FDeclarations;
     QList<TLineBreak> FLineBreaks;
+    bool FPlacing = false; // the debugger's breakpoints change by our hand
 };

@@ -2,6 +2,7 @@
 
 #include "OpcodeTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -37,11 +38,28 @@ void CallAt(TStepForecast &F, const TCallbackTable &Traps, uint16_t Target) {
 // What a forecast looks at for each opcode.
 enum TForecastKind : uint8_t { fkNone, fkOperand, fkWhole, fkPush, fkJsr, fkJmp, fkBrk };
 
+// How an instruction with a data operand uses it: stores write, the
+// read-modify-write group reads and writes, the others read.
+uint8_t DataAccessOf(const char *Mnemonic) {
+    static const char *const stores[] = {"STA", "STX", "STY", "SAX", "SHA", "SHX", "SHY", "TAS"};
+    static const char *const modifies[] = {"ASL", "LSR", "ROL", "ROR", "INC", "DEC",
+                                           "SLO", "RLA", "SRE", "RRA", "DCP", "ISC"};
+    const auto among = [Mnemonic](const auto &Names) {
+        return std::any_of(std::begin(Names), std::end(Names),
+                           [Mnemonic](const char *n) { return std::strcmp(n, Mnemonic) == 0; });
+    };
+    if (among(stores)) return daWrite;
+    if (among(modifies)) return daRead | daWrite;
+    return daRead;
+}
+
 struct TForecastKinds {
     std::array<TForecastKind, 256> Of{};
+    std::array<uint8_t, 256> Access{}; // TDataAccess bits
     TForecastKinds() {
         for (int op = 0; op < 256; ++op) {
-            switch (OpcodeInfo(uint8_t(op)).Mode) {
+            const TOpcodeInfo &info = OpcodeInfo(uint8_t(op));
+            switch (info.Mode) {
             case TAddressMode::ZeroPage:
             case TAddressMode::ZeroPageX:
             case TAddressMode::ZeroPageY:
@@ -49,7 +67,10 @@ struct TForecastKinds {
             case TAddressMode::AbsoluteX:
             case TAddressMode::AbsoluteY:
             case TAddressMode::IndexedIndirect:
-            case TAddressMode::IndirectIndexed: Of[size_t(op)] = fkOperand; break;
+            case TAddressMode::IndirectIndexed:
+                Of[size_t(op)] = fkOperand;
+                Access[size_t(op)] = DataAccessOf(info.Mnemonic);
+                break;
             default: break;
             }
             if (HighByteStore(uint8_t(op))) Of[size_t(op)] = fkWhole;
@@ -64,6 +85,20 @@ struct TForecastKinds {
 const TForecastKinds &ForecastKinds() {
     static const TForecastKinds kinds;
     return kinds;
+}
+
+// Where a store of the unstable high-byte group goes: on a page cross the
+// stored value replaces the address's high byte.
+uint16_t HighByteStoreAddress(uint16_t PC, const TCPURegisters &R, const uint8_t *Memory) {
+    const uint8_t op = Memory[PC];
+    const uint16_t base = op == 0x93 ? ZeroPageWord(Memory, Memory[uint16_t(PC + 1)])
+                                     : WordAt(Memory, uint16_t(PC + 1));
+    const uint8_t index = op == 0x9C ? R.X : R.Y;
+    const uint8_t source = op == 0x9E ? R.X : op == 0x9C ? R.Y : uint8_t(R.A & R.X);
+    const uint16_t address = uint16_t(base + index);
+    if (((base & 0xFF) + index) <= 0xFF) return address;
+    const uint8_t value = uint8_t(source & ((base >> 8) + 1));
+    return uint16_t(value << 8 | (address & 0xFF));
 }
 
 } // namespace
@@ -171,6 +206,19 @@ void TStepRecorder::Begin(const TM6502 &Binding, uint8_t Slot, TCoreEvent Event,
     while (!Into.Changes.isEmpty())
         Into.Changes.removeLast();
     Into.Effects = 0;
+    Into.DataAccess = 0;
+    Into.DataAddress = 0;
+    if (Event == TCoreEvent::Instruction) {
+        const uint8_t opcode = mem[r.PC];
+        uint16_t ea = 0;
+        if (HighByteStore(opcode)) {
+            Into.DataAddress = HighByteStoreAddress(r.PC, r, mem);
+            Into.DataAccess = daWrite;
+        } else if (ForecastKinds().Access[opcode] && OperandAddress(r.PC, r, mem, ea)) {
+            Into.DataAddress = ea;
+            Into.DataAccess = ForecastKinds().Access[opcode];
+        }
+    }
     if (!Into.DevicesBefore.isEmpty()) Into.DevicesBefore.clear();
     if (!Into.DevicesAfter.isEmpty()) Into.DevicesAfter.clear();
 

@@ -75,6 +75,7 @@ void TGameMachine::InitMachine() {
     FMemcard->SetActive(false);
     FMemcard->SetFilename(DefaultCard);
     FHost.SetCardName(DefaultCard);
+    emit ProgramReplaced();
 }
 
 int32_t TGameMachine::MOS6502Write(uint16_t addr, uint8_t data) {

@@ -96,6 +96,11 @@ public:
     void SaveState(const QString &FileName) const;
     void LoadState(const QString &FileName);
 
+signals:
+    // Another game or program took the memory: the machine set up anew, a
+    // state applied, a program or BASIC loaded.
+    void ProgramReplaced();
+
 private:
     void RegisterTraps();
     // The device's firmware and call traps; the card is opened when used.

@@ -94,6 +94,7 @@ void TGameMachine::ApplyState(const TSaveState &State) {
     if (State.CFFA1) InstallCFFA1();
     console.SetText(QString::fromLatin1(State.ConsoleText));
     std::memcpy(FCpu->Memory(), State.Memory.constData(), TSaveState::MemorySize);
+    emit ProgramReplaced();
     FHost.RefreshViewer();
     if (!notes.isEmpty()) FHost.ReportError(notes.join(QLatin1Char('\n')));
 }

@@ -23,6 +23,7 @@ void TGameMachine::StartProgram(const TProgramBlock &Program) {
     FCpu->SetVectorRST(Program.Load);
     FCpu->Reset();
     FProgramEnded = false;
+    emit ProgramReplaced();
 }
 
 void TGameMachine::LoadProgramFile(const QString &FileName, uint16_t LoadAddress) {
@@ -49,6 +50,7 @@ void TGameMachine::LoadBasic() {
     FProgramEnded = false;
     FBasicLoaded = true;
     FHost.DevicesChanged();
+    emit ProgramReplaced();
 }
 
 void TGameMachine::RestartProgram() {

@@ -69,8 +69,10 @@ void AddWatch(TDebugger &Debugger, const QString &Text) {
 void PrintStop(const TDebugger &Debugger, const TDebugInfo &Info, const TBuiltInSymbols &BuiltIn,
                std::FILE *Out) {
     const TCPURegisters &r = Debugger.Registers();
-    QString where = Info.Where(r.PC);
-    if (where.isEmpty()) where = BuiltIn.RoutineAt(r.PC);
+    // A watchpoint names the instruction that made the access, the PC is past it.
+    const uint16_t at = Debugger.StopInfo().Address;
+    QString where = Info.Where(at);
+    if (where.isEmpty()) where = BuiltIn.RoutineAt(at);
     if (!where.isEmpty())
         std::fprintf(Out, "%s (%s)\n", qPrintable(Debugger.StopInfo().Text), qPrintable(where));
     else

@@ -1,7 +1,9 @@
 // The application's windows created together: who gets which core, and the
 // wiring between them.
+#include "BreakpointsPanel.h"
 #include "CompileForm.h"
 #include "DebuggerForm.h"
+#include "DisassemblyView.h"
 #include "EditorForm.h"
 #include "ErrorBox.h"
 #include "FileBytes.h"
@@ -279,6 +281,32 @@ private slots:
             QCOMPARE(locals->child(0)->text(0), QStringLiteral("i"));
             QCOMPARE(locals->child(0)->text(1), QStringLiteral("0"));
             QVERIFY(editor.CodeEditor->markersAtLine(5) & (1u << TEditorForm::StoppedMarker));
+
+            // Disabled in the debugger's list, the breakpoint is a hollow dot in
+            // the margin; removed there, it goes from the margin too.
+            QTreeWidget *breaks = debugger.Breakpoints->List;
+            QCOMPARE(breaks->topLevelItemCount(), 1);
+            breaks->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+            const auto marks = [&editor] {
+                return editor.CodeEditor->markersAtLine(5) &
+                       (1u << TEditorForm::BreakpointMarker |
+                        1u << TEditorForm::DisabledBreakpointMarker);
+            };
+            QCOMPARE(marks(), 1u << TEditorForm::DisabledBreakpointMarker);
+            QCOMPARE(editor.BreakpointLines(), QList<int>{6});
+            breaks->setCurrentItem(breaks->topLevelItem(0));
+            debugger.Breakpoints->RemoveButton->click();
+            QCOMPARE(marks(), 0u);
+            QCOMPARE(breaks->topLevelItemCount(), 0);
+
+            // A new sandbox game: the C program's debug information goes.
+            w.SimForm->StopBtnClick();
+            w.SimForm->StartNewGame(gtSandbox);
+            QVERIFY(!debugger.Source().IsLoaded());
+            QVERIFY(!debugger.SourcePane->isVisible());
+            debugger.Code->GoTo(0x5006);
+            QVERIFY2(!debugger.Code->LineText(0).contains(QLatin1String(".s:")),
+                     qPrintable(debugger.Code->LineText(0)));
             w.SimForm->StopBtnClick();
         }
         SetErrorHandler([](const QString &m) { qWarning("error box: %s", qPrintable(m)); });

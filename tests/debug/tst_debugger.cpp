@@ -200,10 +200,17 @@ private slots:
     }
 
     // What the recorder takes for the bytes a step changed is exactly what
-    // changed, for every opcode, and undoing the step restores everything.
+    // changed, for every opcode, and undoing the step restores everything;
+    // the data access it names is the one watchpoints see.
     void recorderSeesEveryWrite() {
         TStepRecorder recorder;
         TM6502 &b = Binding();
+        QList<QPair<int, uint16_t>> watched; // what the watches heard of in one step
+        b.SetWatchHandler([&watched](uint8_t, int Kind, uint16_t Address, uint8_t) {
+            watched.append({Kind, Address});
+        });
+        for (int a = 0; a < 0x10000; ++a)
+            b.SetWatch(csGame, uint16_t(a), true, true);
         uint32_t seed = 12345;
         const auto random = [&] {
             seed = seed * 1103515245u + 12345u;
@@ -226,10 +233,20 @@ private slots:
                 F.Mem()[r.PC] = uint8_t(op);
                 const MachineState before = State();
                 TExecutedInstruction step;
+                watched.clear();
                 recorder.Begin(b, csGame, TCoreEvent::Instruction, step);
                 b.StepCore(csGame);
                 recorder.End(b, int(b.CycleCount(csGame) - before.Cycles));
                 const MachineState after = State();
+                QList<QPair<int, uint16_t>> named;
+                if (step.DataAccess & daRead) named.append({ckRead, step.DataAddress});
+                if (step.DataAccess & daWrite) named.append({ckWrite, step.DataAddress});
+                QVERIFY2(watched == named,
+                         qPrintable(QStringLiteral("opcode $%1: the watches heard of %2 accesses, "
+                                                   "the record names %3")
+                                        .arg(op, 2, 16, QLatin1Char('0'))
+                                        .arg(watched.size())
+                                        .arg(named.size())));
                 int changed = 0;
                 for (int a = 0; a < 0x10000; ++a) {
                     if (before.Memory[a] == after.Memory[a]) continue;
@@ -246,6 +263,49 @@ private slots:
                 QVERIFY2(State() == before, qPrintable(Difference(State(), before)));
             }
         }
+        b.ClearWatches(csGame);
+    }
+
+    // A store of the value already there is a write: going forward, Run
+    // Back and replaying after it stop at every one of them alike.
+    void unchangedStoresAreWrites() {
+        // $2000 LDA #$12; LDX #$34; STA $0304; STX $0305; NOP; STA $0304; JMP *
+        Load(Bytes({0xA9, 0x12, 0xA2, 0x34, 0x8D, 0x04, 0x03, 0x8E, 0x05, 0x03, 0xEA, 0x8D, 0x04,
+                    0x03, 0x4C, 0x0E, 0x20}));
+        F.Mem()[0x0304] = 0x12;
+        F.Mem()[0x0305] = 0x34;
+        D->SetHistoryOn(true);
+        D->AddBreakpoint(csGame, 0x2002);
+        D->AddWatchpoint(csGame, 0x0304, 0x0305, wkWrite);
+        Clock().SetSpeed(spRealtime);
+        Clock().SetRunning(true);
+        Frames();
+        QCOMPARE(F.Regs().PC, uint16_t(0x2002));
+        const QList<uint16_t> stores{0x2004, 0x2007, 0x200B}; // each followed by a stop
+        const QList<uint16_t> after{0x2007, 0x200A, 0x200E};
+        for (uint16_t pc : after) {
+            D->Continue();
+            Frames();
+            QCOMPARE(D->StopInfo().Reason, srWatchpoint);
+            QCOMPARE(F.Regs().PC, pc);
+        }
+        for (qsizetype i = stores.size() - 1; i >= 0; --i) {
+            D->RunBack();
+            QCOMPARE(F.Regs().PC, stores[i]);
+            QCOMPARE(D->StopInfo().Text,
+                     QStringLiteral("Back before the write to watchpoint $0304-$0305 at ") +
+                         HexWord(stores[i]));
+        }
+        D->RunBack();
+        QCOMPARE(D->StopInfo().Reason, srBreakpoint);
+        QCOMPARE(F.Regs().PC, uint16_t(0x2002));
+        for (qsizetype i = 0; i < stores.size(); ++i) {
+            D->Continue(); // replayed from the history
+            QCOMPARE(D->StopInfo().Reason, srWatchpoint);
+            QCOMPARE(F.Regs().PC, after[i]);
+            QCOMPARE(D->StopInfo().Address, stores[i]);
+        }
+        QVERIFY(!D->Rewound());
     }
 
     // Conditions on registers, flags and memory, and hit counts.

@@ -12,11 +12,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -152,6 +154,81 @@ private slots:
         Form->PauseAction->trigger();
         QVERIFY(!Clock().Running());
         QVERIFY(Form->ContinueAction->isEnabled());
+    }
+
+    // Breakpoints and a watchpoint added in the list, one breakpoint removed
+    // (with Remove, in the margin, with F9): the list shows each of the rest
+    // once, also after a stop.
+    void breakpointsListAfterARemoval_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Remove button") << 0;
+        QTest::newRow("margin click") << 1;
+        QTest::newRow("F9") << 2;
+    }
+    void breakpointsListAfterARemoval() {
+        QFETCH(int, how);
+        TBreakpointsPanel *panel = Form->Breakpoints;
+        Form->Tabs->setCurrentWidget(panel);
+        const auto add = [panel](const QString &Address, QPushButton *Button) {
+            panel->AddressEdit->setText(Address);
+            QTest::mouseClick(Button, Qt::LeftButton);
+        };
+        add(QStringLiteral("$2003"), panel->AddBreakButton);
+        add(QStringLiteral("$3000"), panel->AddWatchButton);
+        add(QStringLiteral("$2008"), panel->AddBreakButton);
+        QCOMPARE(panel->List->topLevelItemCount(), 3);
+        // The first one disabled with a click on its box.
+        const QRect first = panel->List->visualItemRect(panel->List->topLevelItem(0));
+        QTest::mouseClick(panel->List->viewport(), Qt::LeftButton, {},
+                          QPoint(4, first.center().y()));
+        QVERIFY(!Form->Debugger().Breakpoints().first().Enabled);
+        const auto rows = [panel] {
+            QStringList texts;
+            for (int i = 0; i < panel->List->topLevelItemCount(); ++i)
+                texts << panel->List->topLevelItem(i)->text(1) + u' ' +
+                             panel->List->topLevelItem(i)->text(3);
+            return texts;
+        };
+        if (how == 0) {
+            panel->List->setCurrentItem(panel->List->topLevelItem(0));
+            QTest::mouseClick(panel->RemoveButton, Qt::LeftButton);
+        } else if (how == 1) {
+            QTest::mouseClick(Form->Code->viewport(), Qt::LeftButton, {},
+                              Form->Code->MarginPoint(LineOf(0x2003)));
+        } else {
+            QTest::mouseClick(Form->Code->viewport(), Qt::LeftButton, {},
+                              Form->Code->TextPoint(LineOf(0x2003)));
+            QTest::keyClick(Form.get(), Qt::Key_F9);
+        }
+        QCOMPARE(rows(), (QStringList{"Break $2008", "Watch $3000"}));
+        // What the window shows is the list as it is, no row of before left painted.
+        QCoreApplication::processEvents();
+        QWidget *viewport = panel->List->viewport();
+        const QImage shown =
+            Form->screen()
+                ->grabWindow(Form->winId())
+                .toImage()
+                .copy(QRect(viewport->mapTo(Form.get(), QPoint()), viewport->size()))
+                .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QTest::keyClick(Form.get(), Qt::Key_F5);
+        RunUntilStopped();
+        QCOMPARE(Form->Debugger().StopInfo().Reason, srWatchpoint);
+        QCOMPARE(rows(), (QStringList{"Break $2008", "Watch $3000"}));
+        QCOMPARE(panel->List->topLevelItem(1)->text(5), QStringLiteral("1"));
+    }
+
+    // A program that ends (BRK reaches the halt call) stops where its PC is
+    // once the call has returned, not at the call's address.
+    void programEndNamesWhereItStopped() {
+        F.Poke(0x2000, Bytes({0xA9, 0x01, 0x00, 0xEA, 0xEA})); // LDA #1; BRK
+        F.Cpu().SetVectorIRQ(MemoryMap::Halt);
+        QTest::keyClick(Form.get(), Qt::Key_F5);
+        RunUntilStopped();
+        QVERIFY(!Clock().Running());
+        QVERIFY(F.Regs().PC != MemoryMap::Halt);
+        QCOMPARE(Form->StopLabel->text(), QStringLiteral("Stopped at ") + HexWord(F.Regs().PC));
+        QCOMPARE(Form->Debugger().StopInfo().Address, F.Regs().PC);
     }
 
     // The history is recorded only while the window is open.

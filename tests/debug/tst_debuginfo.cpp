@@ -215,7 +215,7 @@ void TestDebugInfo::globals() {
         QCOMPARE(v.Storage, csExtern);
     }
     names.sort();
-    QCOMPARE(names, (QStringList{"counter", "flags", "ptr", "squares", "text"}));
+    QCOMPARE(names, (QStringList{"bytes", "counter", "flags", "ptr", "squares", "text"}));
     // The first initialised one opens DATA, the first cleared one BSS.
     QCOMPARE(at[QStringLiteral("counter")], FSegments[QStringLiteral("DATA")]);
     QCOMPARE(at[QStringLiteral("text")], FSegments[QStringLiteral("DATA")] + 2);

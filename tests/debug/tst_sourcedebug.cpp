@@ -9,8 +9,11 @@
 #include "DebuggerFormDriver.h"
 #include "DisassemblyView.h"
 #include "MachineFixture.h"
+#include "Resources.h"
+#include "SaveState.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTreeWidget>
@@ -83,6 +86,10 @@ private slots:
     void breakpointsFollowANewBuild();
     void breakpointsOfTheEditor();
     void programWithoutDebugInformation();
+    void watchpointNamesTheLineThatWrote();
+    void variablesStayOpenAcrossStops();
+    void debugInfoGoesWithItsProgram_data();
+    void debugInfoGoesWithItsProgram();
 };
 
 void TestSourceDebug::lineBreakpointAndStepOverTheLoop() {
@@ -171,6 +178,7 @@ void TestSourceDebug::globalsAtTheEnd() {
     QCOMPARE(Value("Globals", "squares"), QStringLiteral("{0, 1, 4}"));
     QCOMPARE(Value("Globals", "flags"), QStringLiteral("3"));
     QCOMPARE(Value("Globals", "text"), QStringLiteral("\"abc\""));
+    QCOMPARE(Value("Globals", "bytes"), QStringLiteral("{0, 1, 2, 3, 4}")); // unsigned char [5]
     const uint16_t counter = *Form->Source().Info().SymbolAddress(QStringLiteral("counter"));
     QCOMPARE(Value("Globals", "ptr"), HexWord(counter));
 }
@@ -223,6 +231,115 @@ void TestSourceDebug::programWithoutDebugInformation() {
     QCOMPARE(Form->VariablesTree->topLevelItemCount(), 0);
     QVERIFY(!Form->StepLineOverAction->isEnabled());
     QVERIFY(!Form->Code->LineText(0).contains(u';'));
+}
+
+// A watchpoint stops after the store: the stop names the line of the store,
+// the Source view marks the line that runs next.
+void TestSourceDebug::watchpointNamesTheLineThatWrote() {
+    // Into main first: the start-up code clears ptr.
+    const int file = Form->Source().Info().FileNamed(QStringLiteral("counter.c"));
+    QVERIFY(Form->Source().ToggleLineBreakpoint(file, 23));
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    RunUntilStopped();
+    QVERIFY(Form->Source().ToggleLineBreakpoint(file, 23));
+    // The low byte of ptr is the last store of "ptr = &counter;".
+    const uint16_t ptr = *Form->Source().Info().SymbolAddress(QStringLiteral("ptr"));
+    Form->Debugger().AddWatchpoint(csGame, ptr, ptr, wkWrite);
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    RunUntilStopped();
+    QCOMPARE(Clock().StopReason(), srWatchpoint);
+    QVERIFY2(Form->StopLabel->text().contains(QStringLiteral("counter.c:28, main")),
+             qPrintable(Form->StopLabel->text()));
+    QCOMPARE(HighlightedLine(), 29);
+}
+
+// The Variables tree is made anew at every stop: rows the user opened or
+// closed stay so.
+void TestSourceDebug::variablesStayOpenAcrossStops() {
+    const int file = Form->Source().Info().FileNamed(QStringLiteral("counter.c"));
+    QVERIFY(Form->Source().ToggleLineBreakpoint(file, 24));
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    RunUntilStopped();
+    const auto row = [this](const QString &Path) -> QTreeWidgetItem * {
+        const QStringList names = Path.split(u'/');
+        QTreeWidgetItem *found = nullptr;
+        for (int i = 0; i < Form->VariablesTree->topLevelItemCount() && !found; ++i)
+            if (Form->VariablesTree->topLevelItem(i)->text(0) == names[0])
+                found = Form->VariablesTree->topLevelItem(i);
+        for (int n = 1; n < names.size() && found; ++n) {
+            QTreeWidgetItem *parent = found;
+            found = nullptr;
+            for (int i = 0; i < parent->childCount() && !found; ++i)
+                if (parent->child(i)->text(0) == names[n]) found = parent->child(i);
+        }
+        return found;
+    };
+    QVERIFY(row("Globals/squares") && row("Locals"));
+    QVERIFY(!row("Globals/squares")->isExpanded());
+    row("Globals/squares")->setExpanded(true);
+    row("Locals")->setExpanded(false);
+    QTest::keyClick(Form.get(), Qt::Key_F5); // round the loop to the breakpoint again
+    RunUntilStopped();
+    QCOMPARE(Value("Locals", "i"), QStringLiteral("1"));
+    QVERIFY(row("Globals/squares")->isExpanded());
+    QVERIFY(!row("Locals")->isExpanded());
+    QVERIFY(row("Globals")->isExpanded());
+    QVERIFY(!row("Globals/bytes")->isExpanded());
+}
+
+// Another game or program in memory: the debug information of the program
+// before goes, with its source view, labels and line breakpoints (which come
+// back with the program).
+void TestSourceDebug::debugInfoGoesWithItsProgram_data() {
+    QTest::addColumn<int>("replacement");
+    QTest::newRow("sandbox game") << 0;
+    QTest::newRow("new machine") << 1;
+    QTest::newRow("BASIC loaded") << 2;
+    QTest::newRow("a program without debug information") << 3;
+}
+
+void TestSourceDebug::debugInfoGoesWithItsProgram() {
+    QFETCH(int, replacement);
+    const QString path = FBuild.Folder + QStringLiteral("/counter.c");
+    Form->Source().SetLineBreakpoints(path, {24});
+    QVERIFY(!Form->Debugger().Breakpoints().isEmpty());
+    const auto annotated = [this](uint16_t At) {
+        Form->Code->GoTo(At);
+        const QString text = Form->Code->LineText(0);
+        return text.contains(QLatin1String(".c:")) || text.contains(QLatin1String(".s:"));
+    };
+    QVERIFY(annotated(0x2000));
+    switch (replacement) {
+    case 0: F.Machine->ApplyState(TSaveState::Decode(Resource(QStringLiteral("SANDBOX")))); break;
+    case 1:
+        F.Cpu().ClearMemory();
+        F.Machine->InitMachine();
+        break;
+    case 2:
+        F.Machine->SetBasicImage(Resource(QStringLiteral("BASIC")));
+        F.Machine->LoadBasic();
+        break;
+    case 3: {
+        const QString other = FDir.filePath(QStringLiteral("other.bin"));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Bytes({0xEA, 0x4C, 0x00, 0x20}));
+        file.close();
+        F.Machine->LoadProgramFile(other, 0x2000);
+        break;
+    }
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(!Form->Source().IsLoaded());
+    QVERIFY(!Form->SourcePane->isVisible());
+    QVERIFY(Form->Debugger().Breakpoints().isEmpty());
+    QCOMPARE(Form->VariablesTree->topLevelItemCount(), 0);
+    for (uint16_t at : {uint16_t(0x2000), uint16_t(0x5006)})
+        QVERIFY2(!annotated(at), qPrintable(Form->Code->LineText(0)));
+    // The breakpoint is the editor's: it stops the program again once it is back.
+    QCOMPARE(Form->Source().LineBreakpoints(path), QList<int>{24});
+    Form->LoadDebugInfoFor(FBuild.Path(".bin"));
+    QVERIFY(!Form->Debugger().Breakpoints().isEmpty());
 }
 
 QTEST_MAIN(TestSourceDebug)

@@ -764,6 +764,14 @@ private slots:
         F->SetBreakpointLines({2, 4});
         QCOMPARE(F->BreakpointLines(), (QList<int>{2, 4}));
         QCOMPARE(toggled.size(), 3); // set by the program, not by the user
+        // One disabled in the debugger is a hollow dot; a click takes it away.
+        F->SetBreakpointLines({2, 4}, {4});
+        QCOMPARE(F->BreakpointLines(), (QList<int>{2, 4}));
+        QCOMPARE(editor->markersAtLine(3) & (1u << TEditorForm::BreakpointMarker |
+                                             1u << TEditorForm::DisabledBreakpointMarker),
+                 1u << TEditorForm::DisabledBreakpointMarker);
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, marginPoint(4));
+        QCOMPARE(F->BreakpointLines(), QList<int>{2});
         QVERIFY(FErrors.isEmpty());
     }
 

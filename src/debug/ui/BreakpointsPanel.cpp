@@ -122,6 +122,8 @@ void TBreakpointsPanel::Reload() {
         item->setText(colHits, QString::number(w.Hits));
     }
     FLoading = false;
+    // Rows that went are painted over too (a removal left them on screen).
+    List->viewport()->update();
 }
 
 void TBreakpointsPanel::RefreshHits() {

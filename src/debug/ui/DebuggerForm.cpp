@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -55,6 +56,48 @@ QTreeWidget *NewVariablesTree(const QString &Name, QWidget *Parent) {
     tree->setColumnWidth(1, 180);
     return tree;
 }
+
+// A row's place in a tree: the names from the top down.
+QString RowPath(const QTreeWidgetItem *Item) {
+    QString path = Item->text(0);
+    for (const QTreeWidgetItem *p = Item->parent(); p; p = p->parent())
+        path = p->text(0) + u'/' + path;
+    return path;
+}
+
+template <typename F> void ForEachParentRow(QTreeWidgetItem *Item, const F &Visit) {
+    if (Item->childCount() == 0) return;
+    Visit(Item);
+    for (int i = 0; i < Item->childCount(); ++i)
+        ForEachParentRow(Item->child(i), Visit);
+}
+
+template <typename F> void ForEachParentRow(QTreeWidget *Tree, const F &Visit) {
+    for (int i = 0; i < Tree->topLevelItemCount(); ++i)
+        ForEachParentRow(Tree->topLevelItem(i), Visit);
+}
+
+} // namespace
+
+// A variables tree is made anew at every stop: the rows the user opened or
+// closed stay so, and so does the scroll position.
+void TDebuggerForm::TTreeState::Save(QTreeWidget *Tree) {
+    if (Tree->topLevelItemCount() == 0) return; // cleared while running: keep what was
+    ForEachParentRow(
+        Tree, [this](QTreeWidgetItem *Item) { Open.insert(RowPath(Item), Item->isExpanded()); });
+    Scroll = Tree->verticalScrollBar()->value();
+}
+
+void TDebuggerForm::TTreeState::Restore(QTreeWidget *Tree) const {
+    ForEachParentRow(Tree, [this](QTreeWidgetItem *Item) {
+        const auto it = Open.find(RowPath(Item));
+        if (it != Open.end()) Item->setExpanded(*it);
+    });
+    Tree->doItemsLayout(); // the scroll bar's range first
+    Tree->verticalScrollBar()->setValue(Scroll);
+}
+
+namespace {
 
 // A register as "$2A" or "$2000" that the user can change.
 class THexSpinBox : public QSpinBox {
@@ -215,6 +258,11 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
         RefreshBasic();
     });
     connect(FSource.get(), &TSourceDebug::Loaded, this, &TDebuggerForm::DebugInfoLoaded);
+    // Debug information belongs to its program (the editor's Test loads the
+    // new one after its program is in memory).
+    connect(&Machine, &TGameMachine::ProgramReplaced, FSource.get(), [this] {
+        if (FSource->IsLoaded()) FSource->Clear();
+    });
     connect(SourceList, &QListWidget::itemChanged, this, &TDebuggerForm::SourceLineChanged);
     connect(BasicList, &QListWidget::itemChanged, this, &TDebuggerForm::BasicLineChanged);
     TMachineClock &clock = Machine.Clock();
@@ -417,8 +465,10 @@ void TDebuggerForm::Refresh() {
                 where;
     if (!running) {
         const bool basicLine = FBasic->AtLineStart();
-        QString line = FSource->IsLoaded() ? FSource->Info().Where(r.PC) : QString();
-        if (line.isEmpty() && !basicLine) line = FSource->BuiltIn().RoutineAt(r.PC);
+        // A watchpoint stops after the instruction that made the access: its line is named.
+        const uint16_t at = stop.Core == FDebugger->Core() ? stop.Address : r.PC;
+        QString line = FSource->IsLoaded() ? FSource->Info().Where(at) : QString();
+        if (line.isEmpty() && !basicLine) line = FSource->BuiltIn().RoutineAt(at);
         if (!line.isEmpty()) where += QStringLiteral(" \u2014 ") + line;
         const int basic = FBasic->CurrentLine();
         if (basic >= 0)
@@ -550,6 +600,7 @@ void TDebuggerForm::RefreshBasic() {
         if (here) BasicList->scrollToItem(item);
     }
 
+    FBasicVariablesState.Save(BasicVariablesTree);
     BasicVariablesTree->clear();
     if (running) return;
     const auto add = [](QTreeWidgetItem *Item, const TBasicVariable &Variable) {
@@ -564,6 +615,7 @@ void TDebuggerForm::RefreshBasic() {
         for (const TBasicVariable &element : variable.Elements)
             add(new QTreeWidgetItem(item), element);
     }
+    FBasicVariablesState.Restore(BasicVariablesTree);
 }
 
 void TDebuggerForm::BasicLineChanged(QListWidgetItem *Item) {
@@ -574,6 +626,7 @@ void TDebuggerForm::BasicLineChanged(QListWidgetItem *Item) {
 }
 
 void TDebuggerForm::RefreshVariables() {
+    FVariablesState.Save(VariablesTree);
     VariablesTree->clear();
     if (!FSource->IsLoaded() || FDebugger->Running()) return;
     const auto add = [](QTreeWidgetItem *Item, const TVariableRow &Row) {
@@ -596,6 +649,7 @@ void TDebuggerForm::RefreshVariables() {
         for (const TVariableRow &element : row.Elements)
             add(new QTreeWidgetItem(item), element);
     }
+    FVariablesState.Restore(VariablesTree);
 }
 
 void TDebuggerForm::RefreshRegisters() {

@@ -22,6 +22,7 @@
 #include "MachineDebugDevices.h"
 #include "SourceDebug.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <memory>
@@ -118,6 +119,14 @@ private:
     void ChooseCore(int Index);
     void GoToTyped();
 
+    // Which rows of a tree of variables are open, by their path of names.
+    struct TTreeState {
+        QHash<QString, bool> Open;
+        int Scroll = 0;
+        void Save(QTreeWidget *Tree);
+        void Restore(QTreeWidget *Tree) const;
+    };
+
     TGameMachine &FMachine;
     TGameDebugDevices FGameDevices;
     TScenarioDebugDevices FScenarioDevices;
@@ -129,4 +138,5 @@ private:
     TTraceModel *FTrace;
     bool FLoading = false;
     bool FRefreshPending = false;
+    TTreeState FVariablesState, FBasicVariablesState;
 };

@@ -280,6 +280,9 @@ void TEditorForm::SetUpEditor() {
     CodeEditor->markerDefine(QsciScintilla::Circle, BreakpointMarker);
     CodeEditor->setMarkerBackgroundColor(QColor(220, 30, 30), BreakpointMarker);
     CodeEditor->setMarkerForegroundColor(QColor(140, 0, 0), BreakpointMarker);
+    CodeEditor->markerDefine(QsciScintilla::Circle, DisabledBreakpointMarker);
+    CodeEditor->setMarkerBackgroundColor(QColor(255, 255, 255), DisabledBreakpointMarker);
+    CodeEditor->setMarkerForegroundColor(QColor(200, 30, 30), DisabledBreakpointMarker);
     CodeEditor->markerDefine(QsciScintilla::Background, StoppedMarker);
     CodeEditor->setMarkerBackgroundColor(QColor(255, 236, 140), StoppedMarker);
     CodeEditor->setMarginSensitivity(0, true);
@@ -440,7 +443,7 @@ void TEditorForm::ShowTemplate(const QByteArray &Text, const QString &Suffix, co
     CodeEditor->setModified(false);
     CodeEditor->markerDeleteAll(ChangedMarker);
     CodeEditor->markerDeleteAll(SavedMarker);
-    CodeEditor->markerDeleteAll(BreakpointMarker);
+    SetBreakpointLines({});
     CodeEditor->markerDeleteAll(StoppedMarker);
     CodeEditor->setEnabled(true);
     // Compile and Test ask for a name first (see Compile).
@@ -516,7 +519,7 @@ void TEditorForm::OpenFile(const QString &Path) {
         return;
     }
     CodeEditor->setText(QString::fromUtf8(data));
-    CodeEditor->markerDeleteAll(BreakpointMarker); // another file's
+    SetBreakpointLines({}); // another file's
     CodeEditor->markerDeleteAll(StoppedMarker);
     FFileName = Path;
     CodeEditor->setEnabled(true);
@@ -625,27 +628,34 @@ void TEditorForm::AboutMenuClick() {
 
 // Gutter -------------------------------------------------------------------------
 
+static constexpr unsigned BreakpointMarkers =
+    1u << TEditorForm::BreakpointMarker | 1u << TEditorForm::DisabledBreakpointMarker;
+
 QList<int> TEditorForm::BreakpointLines() const {
     QList<int> lines;
-    for (int line = CodeEditor->markerFindNext(0, 1u << BreakpointMarker); line >= 0;
-         line = CodeEditor->markerFindNext(line + 1, 1u << BreakpointMarker))
+    for (int line = CodeEditor->markerFindNext(0, BreakpointMarkers); line >= 0;
+         line = CodeEditor->markerFindNext(line + 1, BreakpointMarkers))
         lines.append(line + 1);
     return lines;
 }
 
-void TEditorForm::SetBreakpointLines(const QList<int> &Lines) {
+void TEditorForm::SetBreakpointLines(const QList<int> &Lines, const QList<int> &Disabled) {
     CodeEditor->markerDeleteAll(BreakpointMarker);
+    CodeEditor->markerDeleteAll(DisabledBreakpointMarker);
     for (int line : Lines)
         if (line >= 1 && line <= CodeEditor->lines())
-            CodeEditor->markerAdd(line - 1, BreakpointMarker);
+            CodeEditor->markerAdd(line - 1, Disabled.contains(line) ? DisabledBreakpointMarker
+                                                                    : BreakpointMarker);
 }
 
 void TEditorForm::ToggleBreakpointLine(int Line) {
     if (Line < 1 || Line > CodeEditor->lines()) return;
-    if (CodeEditor->markersAtLine(Line - 1) & (1u << BreakpointMarker))
+    if (CodeEditor->markersAtLine(Line - 1) & BreakpointMarkers) {
         CodeEditor->markerDelete(Line - 1, BreakpointMarker);
-    else
+        CodeEditor->markerDelete(Line - 1, DisabledBreakpointMarker);
+    } else {
         CodeEditor->markerAdd(Line - 1, BreakpointMarker);
+    }
 }
 
 void TEditorForm::ShowStoppedLine(const QString &Path, int Line) {

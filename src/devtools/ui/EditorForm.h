@@ -142,10 +142,12 @@ public:
     // the line where the program built from this file is stopped.
     static constexpr int BreakpointMarker = 22;
     static constexpr int StoppedMarker = 23;
+    static constexpr int DisabledBreakpointMarker = 24; // a hollow dot
 
-    // Lines count from 1.
+    // Lines count from 1; disabled breakpoints are among them.
     QList<int> BreakpointLines() const;
-    void SetBreakpointLines(const QList<int> &Lines); // tells no one
+    void SetBreakpointLines(const QList<int> &Lines,
+                            const QList<int> &Disabled = {}); // tells no one
     void ToggleBreakpointLine(int Line);
     // Marks Line when Path is the open file; anything else takes the mark away.
     void ShowStoppedLine(const QString &Path, int Line);

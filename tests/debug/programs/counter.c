@@ -29,3 +29,5 @@ int main(void)
     flags = buf[1];
     return asmadd(counter);
 }
+
+unsigned char bytes[5] = {0, 1, 2, 3, 4};

@@ -72,6 +72,11 @@ void TScenarioRunner::StopScenario() {
     FMemcard.SetActive(false);
 }
 
+void TScenarioRunner::Stop() {
+    StopScenario();
+    SetActive(false);
+}
+
 // A new scenario takes the place of a running one: only when none starts
 // (or the start throws) is the old one reported ended.
 void TScenarioRunner::Replace(const std::function<void()> &Start) {

@@ -71,6 +71,8 @@ public:
     // space in block!" and others).
     void StartCard(const QString &FileName);
     void StartProgram(const QString &FileName);
+    // Ends a running scenario, as when another game takes the machine.
+    void Stop();
 
     // Trap handlers of the scenario core.
     int32_t MOS6502Write(uint16_t addr, uint8_t data);

@@ -415,6 +415,7 @@ void TSimForm::ShowRegisters() {
 
 void TSimForm::StartNewGame(TGameType GameType, const QString &Scenario) {
     FMachine.Clock().SetRunning(false);
+    if (GameType != gtScenario) EndScenario();
     if (!Konsole->Text().isEmpty()) {
         MOS6502().ClearMemory();
         FMachine.InitMachine();
@@ -532,6 +533,7 @@ bool TSimForm::OpenFile(const QString &FileName) {
     switch (FileKindOf(FileName)) {
     case fkSaveState:
         FMachine.LoadState(FileName);
+        EndScenario();
         SetGameControls(gtAdvanced);
         SetStatus(QStringLiteral("State loaded."));
         break;
@@ -542,11 +544,13 @@ bool TSimForm::OpenFile(const QString &FileName) {
     case fkProgram:
     case fkBinary:
         FMachine.LoadProgramFile(FileName, ProgramLoad);
+        EndScenario();
         SetGameControls(gtAdvanced);
         ProgramLoaded(QLatin1Char('"') + name + QLatin1Char('"'));
         break;
     default:
         FMachine.SwitchCard(FileName, name);
+        EndScenario();
         SetGameControls(gtAdvanced);
         if (FMachine.BootFromCard())
             ProgramLoaded(QLatin1Char('"') + name + QLatin1Char('"'));
@@ -748,6 +752,12 @@ void TSimForm::RunScenario(const QString &FileName, bool Program) {
         FRunner->StartProgram(FileName);
     else
         FRunner->StartCard(FileName);
+}
+
+// Another game takes the machine: a scenario still running must not wake
+// later and act on it.
+void TSimForm::EndScenario() {
+    if (FRunner) FRunner->Runner().Stop();
 }
 
 bool TSimForm::ScenarioActive() const {

@@ -142,6 +142,7 @@ public:
     void SetSegmentDigit(int Digit, uint8_t Value) override;
     void DevicesChanged() override;
     bool ScenarioActive() const override;
+    void EndScenario();
     void ScenarioConsoleLine(const QString &Line) override;
     void ScenarioWait() override;
 

@@ -5,7 +5,8 @@
 #
 #   fuzz/run.sh [-t seconds-per-target] [target ...]
 #
-# Targets: savestate cardfile cffa1 helpurl parsenumber (default: all).
+# Targets: savestate cardfile cffa1 helpurl parsenumber debuginfo cdeclarations
+# breakcondition labelfile progress settings (default: all).
 # Inputs found along the way are kept in build-fuzz/fuzz/corpus/<target>/; an
 # input that breaks a target is written to build-fuzz/fuzz/crash-* and the
 # script fails.
@@ -20,7 +21,8 @@ while getopts t: opt; do
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(savestate cardfile cffa1 helpurl parsenumber)
+[ ${#targets[@]} -gt 0 ] || targets=(savestate cardfile cffa1 helpurl parsenumber
+    debuginfo cdeclarations breakcondition labelfile progress settings)
 
 ./scripts/install-deps.sh --fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -114,6 +114,40 @@ int main(int argc, char **argv) {
         int n = 0;
         for (const char *text : {"123", "-5", "$FF", "0x10", " 42 ", "2147483648", "$FFFFFFFF"})
             Seed("parsenumber", QString::number(n++), text);
+
+        // The build adds the debug information and labels of real programs.
+        Seed("debuginfo", "small.dbg",
+             "version\tmajor=2,minor=0\n"
+             "info\tcsym=1,file=1,lib=0,line=2,mod=1,scope=2,seg=1,span=2,sym=1,type=0\n"
+             "file\tid=0,name=\"p.c\",size=10,mtime=0x0,mod=0\n"
+             "line\tid=0,file=0,line=3,type=1,span=0\n"
+             "line\tid=1,file=0,line=4,type=1,span=1\n"
+             "mod\tid=0,name=\"p.o\",file=0\n"
+             "seg\tid=0,name=\"CODE\",start=0x002000,size=0x0008,addrsize=absolute,type=ro,"
+             "oname=\"p.bin\",ooffs=0\n"
+             "span\tid=0,seg=0,start=0,size=4\n"
+             "span\tid=1,seg=0,start=4,size=4\n"
+             "scope\tid=0,name=\"\",mod=0,size=8\n"
+             "scope\tid=1,name=\"_main\",mod=0,type=scope,size=8,parent=0,sym=0,span=0+1\n"
+             "sym\tid=0,name=\"_main\",addrsize=absolute,size=8,scope=0,def=0,val=0x2000,seg=0,"
+             "type=lab\n"
+             "csym\tid=0,name=\"main\",scope=1,type=0,sc=ext,sym=0\n");
+        Seed("labelfile", "small.lbl",
+             "al 002000 .start\nal 00200A .loop\nal 000000 .__ZP_START__\n");
+        Seed("cdeclarations", "small.c",
+             "int a, *p, v[4];\nstatic unsigned char t[2][3];\n"
+             "long f(char c, int q[]) { register int r; char s[8]; return r; }\n");
+        n = 0;
+        for (const char *text :
+             {"A=$20", "X>=10 and ($1000)<>0", "C=1 || PC=0x2000 && [$FF]==3", "N = 1 or S < $F0"})
+            Seed("breakcondition", QString::number(n++),
+                 QByteArray("\x20\x0A\x03\x81\xFD\x00\x20\x00", 8) + QByteArray(16, '\x03') + text);
+        Seed("progress", "two.json", "{\"done\": [\"Course 1\", \"Course 2\"]}\n");
+        Seed("progress", "empty.json", "{\"done\": []}");
+        Seed("settings", "Vantrel.ini",
+             "[Preferences]\ncc65=/usr/bin/\nConsoleLines=5000\nDebugInfo=false\n"
+             "[Machine]\nSpeed=100\n"
+             "[RecentFiles]\nFiles=/home/a/Cards/one.kmc, /home/a/States/two.sav\n");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "vantrel-fuzzseeds: %s\n", e.what());
         return 1;

@@ -35,9 +35,8 @@ TSessionMemory::~TSessionMemory() {
 
 TSpeed TSessionMemory::LastSpeed(const QString &SettingsFile, TSpeed Default) {
     const QSettings settings(SettingsFile, QSettings::IniFormat);
-    bool ok = false;
-    const int interval = settings.value(QLatin1String(SpeedKey)).toInt(&ok);
-    return ok ? TMachineClock::SpeedOfInterval(interval) : Default;
+    return TMachineClock::SpeedOfStoredInterval(settings.value(QLatin1String(SpeedKey)))
+        .value_or(Default);
 }
 
 bool TSessionMemory::eventFilter(QObject *Watched, QEvent *Event) {

@@ -72,6 +72,8 @@ TWindows::TWindows(const QStringList &Arguments) {
                          debugger->LoadDebugInfoFor(BinPath);
                          takeEditorBreakpoints();
                      });
+    // Debug information that is damaged or another program's is not used.
+    QObject::connect(&source, &TSourceDebug::Notice, SimForm.get(), &TSimForm::Notice);
     QObject::connect(sourceEditor, &TEditorForm::BreakpointsToggled, debugger,
                      takeEditorBreakpoints);
     QObject::connect(&source, &TSourceDebug::LineBreakpointsChanged, sourceEditor,

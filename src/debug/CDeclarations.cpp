@@ -2,6 +2,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 struct TToken {
@@ -82,13 +85,16 @@ const QSet<QString> &Qualifiers() {
     return words;
 }
 
-int ParseNumber(const QString &Text) {
+constexpr qint64 MaxLength = std::numeric_limits<int>::max();
+
+// An array length; 0 (unknown) for what is no number or above MaxLength.
+qint64 ParseLength(const QString &Text) {
     bool ok = false;
     QString t = Text;
     while (t.endsWith(u'u') || t.endsWith(u'U') || t.endsWith(u'l') || t.endsWith(u'L'))
         t.chop(1);
-    const int value = t.toInt(&ok, 0);
-    return ok ? value : 0;
+    const qint64 value = t.toLongLong(&ok, 0);
+    return ok && value >= 0 && value <= MaxLength ? value : 0;
 }
 
 // A word that names or changes the basic type (char, int, unsigned...).
@@ -201,8 +207,9 @@ private:
                     ++P;
                     type.Array = true;
                     if (P < T.size() && T[P].Text != u']') {
-                        const int n = ParseNumber(T[P].Text);
-                        type.Elements = type.Elements ? type.Elements * n : n;
+                        const qint64 n = ParseLength(T[P].Text);
+                        const qint64 length = type.Elements ? type.Elements * n : n;
+                        type.Elements = length <= MaxLength ? int(length) : 0;
                     }
                     while (P < T.size() && T[P].Text != u']')
                         ++P;
@@ -289,7 +296,8 @@ int TCType::ElementSize() const {
 }
 
 int TCType::Size() const {
-    return Array ? ElementSize() * Elements : ElementSize();
+    if (!Array) return ElementSize();
+    return int(std::min<qint64>(qint64(ElementSize()) * Elements, MaxLength));
 }
 
 QString TCType::Text() const {

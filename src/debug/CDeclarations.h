@@ -16,7 +16,8 @@ struct TCType {
     int Elements = 0; // an array's length; 0 for none (or unknown length)
     bool Array = false;
 
-    // Bytes of one element (a pointer is 2), and of the whole variable.
+    // Bytes of one element (a pointer is 2), and of the whole variable (at
+    // most the largest int).
     int ElementSize() const;
     int Size() const;
     // "int", "unsigned char *", "char [4]".

@@ -6,30 +6,54 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
+#include <optional>
 
 namespace {
 
 // One record: "keyword<TAB>key=value,key=value". Values are numbers (decimal
-// or 0x hex), quoted strings, words, or id lists joined by '+'.
+// or 0x hex), quoted strings, words, or id lists joined by '+'. A number
+// outside the range its field allows makes the record bad: Bad names it.
 struct TRecord {
     QByteArray Keyword;
     QHash<QByteArray, QByteArray> Fields;
+    QByteArray Bad;
 
     bool Has(const char *Key) const { return Fields.contains(Key); }
     QString Text(const char *Key) const { return QString::fromUtf8(Fields.value(Key)); }
-    long long Number(const char *Key, long long Default = -1) const {
+    // Default when the field is missing.
+    long long Number(const char *Key, long long Min, long long Max, long long Default) {
         const QByteArray value = Fields.value(Key);
         if (value.isEmpty()) return Default;
+        const std::optional<long long> n = Parsed(value, Min, Max);
+        if (!n) {
+            Bad = QByteArray(Key) + '=' + value;
+            return Default;
+        }
+        return *n;
+    }
+    int Id(const char *Key) { return int(Number(Key, 0, std::numeric_limits<int>::max(), -1)); }
+    uint32_t Word(const char *Key) {
+        return uint32_t(Number(Key, 0, std::numeric_limits<uint32_t>::max(), 0));
+    }
+    QList<int> Ids(const char *Key) {
+        QList<int> ids;
+        for (const QByteArray &part : Fields.value(Key).split('+')) {
+            if (part.isEmpty()) continue;
+            const auto id = Parsed(part, 0, std::numeric_limits<int>::max());
+            if (!id)
+                Bad = QByteArray(Key) + '=' + Fields.value(Key);
+            else
+                ids.append(int(*id));
+        }
+        return ids;
+    }
+    static std::optional<long long> Parsed(const QByteArray &Value, long long Min, long long Max) {
         bool ok = false;
         const long long n =
-            value.startsWith("0x") ? value.mid(2).toLongLong(&ok, 16) : value.toLongLong(&ok, 10);
-        return ok ? n : Default;
-    }
-    QList<int> Ids(const char *Key) const {
-        QList<int> ids;
-        for (const QByteArray &part : Fields.value(Key).split('+'))
-            if (!part.isEmpty()) ids.append(part.toInt());
-        return ids;
+            Value.startsWith("0x") ? Value.mid(2).toLongLong(&ok, 16) : Value.toLongLong(&ok, 10);
+        if (!ok || n < Min || n > Max) return std::nullopt;
+        return n;
     }
 };
 
@@ -114,6 +138,15 @@ void TDebugInfo::ParseLabels(const QByteArray &Text) {
 
 bool TDebugInfo::Parse(const QByteArray &Text, QString *Error) {
     *this = TDebugInfo();
+    const auto fail = [this, Error](const QString &Message) {
+        *this = TDebugInfo();
+        if (Error) *Error = Message;
+        return false;
+    };
+    constexpr int MaxInt = std::numeric_limits<int>::max();
+    // Records of each kind, and the counts the "info" record declares.
+    QHash<QByteArray, long long> counted, declared;
+    bool infoSeen = false;
     const QList<QByteArray> lines = Text.split('\n');
     bool versionSeen = false;
     TRecord r;
@@ -121,71 +154,91 @@ bool TDebugInfo::Parse(const QByteArray &Text, QString *Error) {
         QByteArray line = lines[n];
         if (line.endsWith('\r')) line.chop(1);
         if (line.isEmpty()) continue;
-        if (!ParseRecord(line, r)) {
-            if (Error) *Error = QStringLiteral("line %1 is not understood").arg(n + 1);
-            return false;
-        }
+        if (!ParseRecord(line, r))
+            return fail(QStringLiteral("line %1 is not understood").arg(n + 1));
+        r.Bad.clear();
+        ++counted[r.Keyword];
         if (r.Keyword == "version") {
-            if (r.Number("major") != 2) {
-                if (Error)
-                    *Error = QStringLiteral("version %1 of the format is not supported")
-                                 .arg(r.Text("major"));
-                return false;
-            }
+            if (r.Number("major", 0, MaxInt, -1) != 2)
+                return fail(QStringLiteral("version %1 of the format is not supported")
+                                .arg(r.Text("major")));
             versionSeen = true;
+        } else if (r.Keyword == "info") {
+            infoSeen = true;
+            for (auto it = r.Fields.constBegin(); it != r.Fields.constEnd(); ++it)
+                declared.insert(it.key(), r.Number(it.key().constData(), 0, MaxInt, 0));
         } else if (r.Keyword == "file") {
-            FFiles.append({int(r.Number("id")), r.Text("name"), r.Number("size", 0), r.Ids("mod")});
+            FFiles.append({r.Id("id"), r.Text("name"),
+                           r.Number("size", 0, std::numeric_limits<qint64>::max(), 0),
+                           r.Ids("mod")});
         } else if (r.Keyword == "line") {
-            FLinesList.append({int(r.Number("id")), int(r.Number("file")), int(r.Number("line", 0)),
-                               int(r.Number("type", ltAssembly)), r.Ids("span")});
+            FLinesList.append({r.Id("id"), r.Id("file"), int(r.Number("line", 0, MaxInt, 0)),
+                               int(r.Number("type", 0, 255, ltAssembly)), r.Ids("span")});
         } else if (r.Keyword == "mod") {
-            FModules.append(
-                {int(r.Number("id")), r.Text("name"), int(r.Number("file")), int(r.Number("lib"))});
+            FModules.append({r.Id("id"), r.Text("name"), r.Id("file"), r.Id("lib")});
         } else if (r.Keyword == "seg") {
-            FSegmentsList.append({int(r.Number("id")), r.Text("name"),
-                                  uint32_t(r.Number("start", 0)), uint32_t(r.Number("size", 0)),
-                                  r.Text("oname"), int(r.Number("ooffs", 0))});
+            FSegmentsList.append({r.Id("id"), r.Text("name"), r.Word("start"), r.Word("size"),
+                                  r.Text("oname"), int(r.Number("ooffs", 0, MaxInt, 0))});
         } else if (r.Keyword == "span") {
-            FSpansList.append({int(r.Number("id")), int(r.Number("seg")),
-                               uint32_t(r.Number("start", 0)), uint32_t(r.Number("size", 0))});
+            FSpansList.append({r.Id("id"), r.Id("seg"), r.Word("start"), r.Word("size")});
         } else if (r.Keyword == "scope") {
-            FScopesList.append({int(r.Number("id")), r.Text("name"), int(r.Number("mod")),
-                                int(r.Number("parent")), int(r.Number("sym")),
-                                int(r.Number("size", 0)), r.Ids("span")});
+            FScopesList.append({r.Id("id"), r.Text("name"), r.Id("mod"), r.Id("parent"),
+                                r.Id("sym"), int(r.Number("size", 0, MaxInt, 0)), r.Ids("span")});
         } else if (r.Keyword == "sym") {
             TDbgSymbol s;
-            s.Id = int(r.Number("id"));
+            s.Id = r.Id("id");
             s.Name = r.Text("name");
-            s.Scope = int(r.Number("scope"));
+            s.Scope = r.Id("scope");
             const QByteArray type = r.Fields.value("type");
             s.Type = type == "imp" ? stImport : type == "equ" ? stEquate : stLabel;
-            s.HasValue = r.Has("val");
-            s.Value = uint32_t(r.Number("val", 0));
-            s.Size = int(r.Number("size", 0));
-            s.Segment = int(r.Number("seg"));
-            s.Export = int(r.Number("exp"));
+            // The linker writes a negative equate as a 64-bit word: no value here.
+            const auto value =
+                TRecord::Parsed(r.Fields.value("val"), 0, std::numeric_limits<uint32_t>::max());
+            s.HasValue = value.has_value();
+            s.Value = uint32_t(value.value_or(0));
+            s.Size = int(r.Number("size", 0, MaxInt, 0));
+            s.Segment = r.Id("seg");
+            s.Export = r.Id("exp");
             FSymbolsList.append(s);
         } else if (r.Keyword == "csym") {
             TDbgCSymbol c;
-            c.Id = int(r.Number("id"));
+            c.Id = r.Id("id");
             c.Name = r.Text("name");
-            c.Scope = int(r.Number("scope"));
+            c.Scope = r.Id("scope");
             const QByteArray sc = r.Fields.value("sc");
             c.Storage = sc == "reg"      ? csRegister
                         : sc == "static" ? csStatic
                         : sc == "ext"    ? csExtern
                                          : csAuto;
-            c.Offset = int(r.Number("offs", 0));
-            c.Symbol = int(r.Number("sym"));
+            // Offsets on the C stack or into the register bank stay inside memory.
+            c.Offset = int(r.Number("offs", -0xFFFF, 0xFFFF, 0));
+            c.Symbol = r.Id("sym");
             FCSymbolsList.append(c);
         }
-        // "info", "lib", "type" and unknown records are not needed.
+        // "lib", "type" and unknown records are not needed.
+        if (!r.Bad.isEmpty())
+            return fail(QStringLiteral("line %1: \"%2\" is out of range")
+                            .arg(n + 1)
+                            .arg(QString::fromUtf8(r.Bad)));
     }
-    if (!versionSeen) {
-        if (Error) *Error = QStringLiteral("not a debug information file");
-        return false;
-    }
+    if (!versionSeen) return fail(QStringLiteral("not a debug information file"));
+    // A file cut short at the end of a line misses records its "info" counts.
+    // ld65 counts the source files of every module it read, linked or not,
+    // and writes only those of the linked ones.
+    if (infoSeen)
+        for (auto it = declared.constBegin(); it != declared.constEnd(); ++it)
+            if (it.key() != "file" && counted.value(it.key()) < *it)
+                return fail(QStringLiteral("the file is cut short or damaged: it declares %1 "
+                                           "\"%2\" records and holds %3")
+                                .arg(*it)
+                                .arg(QString::fromUtf8(it.key()))
+                                .arg(counted.value(it.key())));
     Index();
+    for (const TDbgLine &line : FLinesList)
+        if (!File(line.File))
+            return fail(QStringLiteral("line %1 of the program names file %2, which is not in it")
+                            .arg(line.Id)
+                            .arg(line.File));
     return true;
 }
 
@@ -219,28 +272,49 @@ void TDebugInfo::Index() {
         }
     }
 
-    FLineAt.assign(0x10000, -1);
-    FLineStart.assign(0x10000, false);
-    std::vector<uint32_t> bestSize(0x10000, std::numeric_limits<uint32_t>::max());
+    // Per address the line of the best span over it: a C line before an
+    // assembly line, then the smallest span, then the first. The pieces go
+    // best first, and each address is taken by the first piece over it; the
+    // next address still free is found by a jump table, so the whole takes
+    // time in proportion to the file, however long its spans.
+    struct TPiece {
+        bool Assembly;
+        uint32_t Size;
+        int Line;
+        uint32_t Start, End;
+    };
+    std::vector<TPiece> pieces;
     for (int i = 0; i < FLinesList.size(); ++i) {
         const TDbgLine &line = FLinesList[i];
         if (line.Type == ltMacro) continue;
         for (int spanId : line.Spans) {
             const TDbgSpan *span = Span(spanId);
             if (!span || span->Size == 0 || span->Start > 0xFFFF) continue;
-            const uint32_t end = std::min<uint32_t>(span->Start + span->Size, 0x10000);
-            for (uint32_t a = span->Start; a < end; ++a) {
-                const int current = FLineAt[a];
-                const bool currentC = current >= 0 && FLinesList[current].Type == ltC;
-                const bool better = current < 0 || (line.Type == ltC && !currentC) ||
-                                    ((line.Type == ltC) == currentC && span->Size < bestSize[a]);
-                if (better) {
-                    FLineAt[a] = i;
-                    bestSize[a] = span->Size;
-                }
-            }
+            pieces.push_back(
+                {line.Type != ltC, span->Size, i, span->Start,
+                 uint32_t(std::min<uint64_t>(uint64_t(span->Start) + span->Size, 0x10000))});
         }
     }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece &a, const TPiece &b) {
+        return a.Assembly != b.Assembly ? b.Assembly : a.Size < b.Size;
+    });
+    FLineAt.assign(0x10000, -1);
+    FLineStart.assign(0x10000, false);
+    std::vector<uint32_t> nextFree(0x10001);
+    std::iota(nextFree.begin(), nextFree.end(), 0u);
+    const auto freeFrom = [&nextFree](uint32_t a) {
+        uint32_t root = a;
+        while (nextFree[root] != root)
+            root = nextFree[root];
+        while (nextFree[a] != root) // shorten the path for the next search
+            a = std::exchange(nextFree[a], root);
+        return root;
+    };
+    for (const TPiece &piece : pieces)
+        for (uint32_t a = freeFrom(piece.Start); a < piece.End; a = freeFrom(a)) {
+            FLineAt[a] = piece.Line;
+            nextFree[a] = a + 1;
+        }
     // A line starts where one of its spans starts and it is the line shown
     // there: the assembler's lines inside a C line are no starts.
     for (int i = 0; i < FLinesList.size(); ++i)
@@ -248,6 +322,18 @@ void TDebugInfo::Index() {
             if (const TDbgSpan *span = Span(spanId);
                 span && span->Size > 0 && span->Start <= 0xFFFF && FLineAt[span->Start] == i)
                 FLineStart[span->Start] = true;
+
+    // The labels that start a scope (a function's, or a module's), and the
+    // scopes of C functions.
+    for (const TDbgScope &scope : FScopesList)
+        if (scope.Symbol >= 0) FScopeSymbols.insert(scope.Symbol);
+    QSet<int> cFunctionSymbols;
+    for (const TDbgCSymbol &c : FCSymbolsList)
+        if ((c.Storage == csExtern || c.Storage == csStatic) && c.Symbol >= 0)
+            cFunctionSymbols.insert(c.Symbol);
+    for (int i = 0; i < FScopesList.size(); ++i)
+        if (FScopesList[i].Parent >= 0 && cFunctionSymbols.contains(FScopesList[i].Symbol))
+            FFunctionScopes.append(i);
 }
 
 const TDbgFile *TDebugInfo::File(int Id) const {
@@ -311,12 +397,12 @@ QList<uint16_t> TDebugInfo::AddressesOf(int File, int Line) const {
         if (line.File != File || line.Line != Line || line.Type == ltMacro) continue;
         for (int spanId : line.Spans) {
             const TDbgSpan *span = Span(spanId);
-            if (span && span->Size > 0 && span->Start <= 0xFFFF &&
-                !addresses.contains(uint16_t(span->Start)))
+            if (span && span->Size > 0 && span->Start <= 0xFFFF)
                 addresses.append(uint16_t(span->Start));
         }
     }
     std::sort(addresses.begin(), addresses.end());
+    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
     return addresses;
 }
 
@@ -327,7 +413,7 @@ int TDebugInfo::NextLineWithCode(int File, int Line) const {
         if (best && line.Line >= best) continue;
         for (int spanId : line.Spans) {
             const TDbgSpan *span = Span(spanId);
-            if (span && span->Size > 0) {
+            if (span && span->Size > 0 && span->Start <= 0xFFFF) {
                 best = line.Line;
                 break;
             }
@@ -381,6 +467,12 @@ QList<uint16_t> TDebugInfo::Locate(const QString &Text, QString *Error) const {
     const int line = colon > 0 ? Text.mid(colon + 1).toInt(&isLine) : 0;
     if (isLine) {
         const QString name = Text.left(colon);
+        if (FLinesList.isEmpty())
+            return fail(FPath.isEmpty()
+                            ? QStringLiteral("the debug information has no line information")
+                            : QStringLiteral("\"%1\" has no line information")
+                                  .arg(QFileInfo(FPath).fileName()));
+        if (line < 1) return fail(QStringLiteral("no line %1 in \"%2\"").arg(line).arg(name));
         const int file = FileNamed(name);
         if (file < 0) return fail(QStringLiteral("no source file \"%1\" in the program").arg(name));
         const int withCode = NextLineWithCode(file, line);
@@ -391,11 +483,37 @@ QList<uint16_t> TDebugInfo::Locate(const QString &Text, QString *Error) const {
     return fail(QStringLiteral("no label \"%1\" in the program").arg(Text));
 }
 
+QString TDebugInfo::ProgramMismatch(const QString &Name, qint64 Size) const {
+    // The output files the segments went to, by file name, with their ends.
+    QHash<QString, qint64> outputs;
+    QStringList order;
+    for (const TDbgSegment &segment : FSegmentsList) {
+        if (segment.OutputName.isEmpty()) continue;
+        const QString output = QFileInfo(segment.OutputName).fileName();
+        if (!outputs.contains(output)) order.append(output);
+        outputs[output] =
+            std::max(outputs.value(output), qint64(segment.OutputOffset) + segment.Size);
+    }
+    if (order.isEmpty()) return {};
+    QString output = order.first();
+    if (!Name.isEmpty()) {
+        output = QFileInfo(Name).fileName();
+        if (!outputs.contains(output))
+            return QStringLiteral("it describes \"%1\", not \"%2\"").arg(order.first(), output);
+    }
+    if (Size >= 0 && Size != outputs[output])
+        return QStringLiteral("it describes \"%1\" of %2 bytes; the program has %3 bytes")
+            .arg(output)
+            .arg(outputs[output])
+            .arg(Size);
+    return {};
+}
+
 QString TDebugInfo::Where(uint16_t Address) const {
     const TSourceLine line = LineAt(Address);
-    if (!line.IsValid()) return {};
-    QString text =
-        QStringLiteral("%1:%2").arg(QFileInfo(File(line.File)->Name).fileName()).arg(line.Line);
+    const TDbgFile *file = File(line.File);
+    if (!file) return {};
+    QString text = QStringLiteral("%1:%2").arg(QFileInfo(file->Name).fileName()).arg(line.Line);
     const int function = FunctionAt(Address);
     if (function >= 0) text += QStringLiteral(", ") + FunctionName(function);
     return text;
@@ -404,17 +522,15 @@ QString TDebugInfo::Where(uint16_t Address) const {
 int TDebugInfo::FunctionAt(uint16_t Address) const {
     int found = -1;
     int foundSize = std::numeric_limits<int>::max();
-    for (const TDbgCSymbol &c : FCSymbolsList) {
-        if (c.Storage != csExtern && c.Storage != csStatic) continue;
-        // A function's C symbol names the label its scope starts at.
-        for (const TDbgScope &scope : FScopesList) {
-            if (scope.Symbol < 0 || scope.Symbol != c.Symbol || scope.Parent < 0) continue;
-            for (int spanId : scope.Spans) {
-                const TDbgSpan *span = Span(spanId);
-                if (span && span->Contains(Address) && scope.Size < foundSize) {
-                    found = scope.Id;
-                    foundSize = scope.Size;
-                }
+    for (int index : FFunctionScopes) {
+        const TDbgScope &scope = FScopesList[index];
+        if (scope.Size >= foundSize) continue;
+        for (int spanId : scope.Spans) {
+            const TDbgSpan *span = Span(spanId);
+            if (span && span->Contains(Address)) {
+                found = scope.Id;
+                foundSize = scope.Size;
+                break;
             }
         }
     }
@@ -449,11 +565,8 @@ QList<TCVariable> TDebugInfo::Locals(int ScopeId) const {
         case csExtern: {
             const TDbgSymbol *label = Symbol(c.Symbol);
             const auto value = label ? ResolvedValue(*label) : std::nullopt;
-            if (!value) continue; // a function, or not in this program
-            const bool isFunction =
-                std::any_of(FScopesList.begin(), FScopesList.end(),
-                            [&](const TDbgScope &s) { return s.Symbol == c.Symbol; });
-            if (isFunction) continue;
+            if (!value) continue;                           // a function, or not in this program
+            if (FScopeSymbols.contains(c.Symbol)) continue; // a function
             v.Address = uint16_t(*value);
             break;
         }
@@ -473,10 +586,7 @@ QList<TCVariable> TDebugInfo::Globals() const {
         if (symbol.Type != stLabel || !symbol.HasValue || !symbol.Name.startsWith(u'_')) continue;
         const TDbgScope *scope = Scope(symbol.Scope);
         if (!scope || scope->Parent >= 0 || !cModules.contains(scope->Module)) continue;
-        const bool isFunction =
-            std::any_of(FScopesList.begin(), FScopesList.end(),
-                        [&](const TDbgScope &s) { return s.Symbol == symbol.Id; });
-        if (isFunction) continue;
+        if (FScopeSymbols.contains(symbol.Id)) continue; // a function
         globals.append({symbol.Name.mid(1), csExtern, 0, uint16_t(symbol.Value), false});
     }
     std::sort(globals.begin(), globals.end(),

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -173,6 +174,12 @@ public:
     // ("main", "loop"), or FILE:LINE (a line without code: the next one with
     // code). Empty with Error set when there is no such place.
     QList<uint16_t> Locate(const QString &Text, QString *Error = nullptr) const;
+    // Why this is not the debug information of the program called Name (its
+    // file name; empty: any) whose image has Size bytes (negative: any): the
+    // linker recorded the output file and where each segment lies in it.
+    // Empty when it fits, or when the file records no output.
+    QString ProgramMismatch(const QString &Name, qint64 Size) const;
+
     // "counter.c:24, main" for an address in a C function; "addone.s:5" in
     // assembly; empty when no line made it.
     QString Where(uint16_t Address) const;
@@ -211,6 +218,8 @@ private:
     // whether a line's code starts there.
     std::vector<int> FLineAt;
     std::vector<bool> FLineStart;
+    QSet<int> FScopeSymbols;                // the labels scopes start at
+    QList<int> FFunctionScopes;             // indexes of the scopes of C functions
     QHash<uint16_t, QString> FLabels;       // the label LabelAt gives
     QHash<QString, uint16_t> FLinkerLabels; // from the label file
 };

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint8_t OpJSR = 0x20;
+constexpr int MaxElementRows = 256; // of an array in the variables
 
 // The C runtime's routines that a function's start calls to push its last
 // parameter and make room for its locals, with the bytes each pushes (-1:
@@ -82,11 +83,7 @@ TSourceDebug::TSourceDebug(TDebugger &Debugger, QObject *parent)
 bool TSourceDebug::Load(const QString &DbgPath, QString *Error) {
     TDebugInfo info;
     if (!info.Load(DbgPath, Error)) return false;
-    FInfo = std::move(info);
-    FSources.clear();
-    FDeclarations.clear();
-    PlaceLineBreakpoints();
-    emit Loaded();
+    Use(std::move(info));
     return true;
 }
 
@@ -94,9 +91,30 @@ bool TSourceDebug::LoadFor(const QString &BinPath) {
     const int dot = BinPath.lastIndexOf(u'.');
     const QString dbg =
         (dot > BinPath.lastIndexOf(u'/') ? BinPath.left(dot) : BinPath) + QStringLiteral(".dbg");
-    if (QFileInfo::exists(dbg) && Load(dbg)) return true;
+    QString problem;
+    if (QFileInfo::exists(dbg)) {
+        TDebugInfo info;
+        if (info.Load(dbg, &problem)) {
+            // A stale or foreign file would name the wrong lines and variables.
+            const QString why = info.ProgramMismatch(BinPath, QFileInfo(BinPath).size());
+            if (why.isEmpty()) {
+                Use(std::move(info));
+                return true;
+            }
+            problem = QStringLiteral("\"%1\": %2").arg(dbg, why);
+        }
+    }
     Clear();
+    if (!problem.isEmpty()) emit Notice(QStringLiteral("Debug information not used: ") + problem);
     return false;
+}
+
+void TSourceDebug::Use(TDebugInfo &&Info) {
+    FInfo = std::move(Info);
+    FSources.clear();
+    FDeclarations.clear();
+    PlaceLineBreakpoints();
+    emit Loaded();
 }
 
 void TSourceDebug::Clear() {
@@ -145,10 +163,11 @@ bool TSourceDebug::IsOwnFile(int File) const {
 QString TSourceDebug::Annotation(uint16_t Address) {
     if (!FInfo.IsLineStart(Address)) return {};
     const TSourceLine line = FInfo.LineAt(Address);
-    if (!line.IsValid()) return {};
+    const TDbgFile *file = FInfo.File(line.File);
+    if (!file) return {};
     const QStringList &text = SourceLines(line.File);
     return QStringLiteral("%1:%2  %3")
-        .arg(QFileInfo(FInfo.File(line.File)->Name).fileName())
+        .arg(QFileInfo(file->Name).fileName())
         .arg(line.Line)
         .arg(text.value(line.Line - 1).trimmed());
 }
@@ -362,18 +381,20 @@ TVariableRow TSourceDebug::Row(const QString &Name, const TCDeclaration *Declara
     element.Elements = 0;
     const int size = std::max(1, element.ElementSize());
     QStringList shown;
-    for (int i = 0; i < type.Elements; ++i) {
+    // Only the elements listed are read: a declared length may be any number.
+    const int listed = std::min(type.Elements, MaxElementRows);
+    for (int i = 0; i < listed; ++i) {
         const uint16_t at = uint16_t(Address + i * size);
         TVariableRow item{QStringLiteral("[%1]").arg(i), element.Text(), HexWord(at),
                           Scalar(element, memory, at),   Local,          {}};
         if (i < 8) shown << item.Value;
-        if (i < 256) row.Elements.append(item);
+        row.Elements.append(item);
     }
     row.Value = u'{' + shown.join(QStringLiteral(", ")) +
                 (type.Elements > 8 ? QStringLiteral(", ...}") : QStringLiteral("}"));
     // Text lives in char arrays; unsigned char arrays hold numbers.
     if (element.Base == TCType::tbChar && element.Pointers == 0 && !element.Unsigned)
-        row.Value = StringAt(memory, Address, type.Elements);
+        row.Value = StringAt(memory, Address, std::min(type.Elements, 0x10000));
     return row;
 }
 

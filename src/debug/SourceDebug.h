@@ -35,7 +35,9 @@ public:
     // breakpoints are placed again on the lines that still have code.
     bool Load(const QString &DbgPath, QString *Error = nullptr);
     // The debug information of the program at BinPath (its ".dbg" beside
-    // it); without one, none is used. True when one was loaded.
+    // it); without one, none is used. One that is damaged or made for another
+    // program is not used either, and Notice says why. True when one was
+    // loaded.
     bool LoadFor(const QString &BinPath);
     void Clear();
     bool IsLoaded() const { return !FInfo.IsEmpty(); }
@@ -81,6 +83,8 @@ public:
 
 signals:
     void Loaded();
+    // A message for the user's status line.
+    void Notice(const QString &Text);
     void LineBreakpointsChanged();
 
 private:
@@ -95,6 +99,7 @@ private:
     // Follows what the user did to the line breakpoints in the debugger.
     void DebuggerBreakpointsChanged();
     QList<int> LinesOf(const QString &Path, bool DisabledOnly) const;
+    void Use(TDebugInfo &&Info);
 
     void PlaceLineBreakpoints();
     void StepLine(bool Over);

@@ -21,10 +21,18 @@ quint16 TMachineClock::IntervalOf(TSpeed Speed) {
 }
 
 TSpeed TMachineClock::SpeedOfInterval(int Ms) {
+    const auto distance = [Ms](int i) { return std::abs(qint64(Ms) - Intervals[i]); };
     int best = 0;
     for (int i = 1; i < SpeedCount; ++i)
-        if (std::abs(Ms - Intervals[i]) < std::abs(Ms - Intervals[best])) best = i;
+        if (distance(i) < distance(best)) best = i;
     return TSpeed(best);
+}
+
+std::optional<TSpeed> TMachineClock::SpeedOfStoredInterval(const QVariant &Value) {
+    bool ok = false;
+    const int ms = Value.toInt(&ok);
+    if (!ok || ms < 1 || ms > 60000) return std::nullopt;
+    return SpeedOfInterval(ms);
 }
 
 TMachineClock::TMachineClock(T6502 &Game, QObject *parent)

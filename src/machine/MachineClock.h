@@ -15,8 +15,10 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <QVariant>
 
 #include <cstdint>
+#include <optional>
 
 // The cores of the machine, by slot of the shared binding.
 enum TCoreSlot : uint8_t { csGame = 0, csScenario = 1 };
@@ -47,6 +49,9 @@ public:
     // The speed of an interval: the listed one, else the nearest (25 and
     // below: real time).
     static TSpeed SpeedOfInterval(int Ms);
+    // The speed of an interval kept in a settings file; none for a value
+    // that is no interval from 1 ms to a minute.
+    static std::optional<TSpeed> SpeedOfStoredInterval(const QVariant &Value);
     // At most this much wall time runs cores in one frame, and displays follow
     // at most once per RefreshMs while the machine runs in real time.
     static constexpr int SliceMs = 4;

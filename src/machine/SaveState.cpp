@@ -118,6 +118,9 @@ TSaveState TSaveState::Decode(const QByteArray &File) {
     s.EnforceCaps = h[10] != 0;
     s.CFFA1 = h[11] != 0;
     s.KonsoleMode = qFromLittleEndian<qint32>(h + 12);
+    if (s.KonsoleMode < kmCommand || s.KonsoleMode > kmRaw)
+        throw ESaveStateError("the console mode " + std::to_string(s.KonsoleMode) +
+                              " is none of 0 (command), 1 (echo) and 2 (raw)");
     std::memcpy(&s.Registers, h + 16, 8);
     Reader r(File);
     r.Skip(HeaderSize);

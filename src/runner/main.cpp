@@ -82,8 +82,17 @@ void PrintStop(const TDebugger &Debugger, const TDebugInfo &Info, const TBuiltIn
                  qPrintable(FlagLetters(r.P)), (unsigned long long)Debugger.Cycles());
 }
 
+// The program a run starts with, as far as its debug information can be
+// checked against it: its file name (empty: not known) and its image's size
+// (negative: not known).
+struct TLoadedProgram {
+    QString Name;
+    qint64 Size = -1;
+};
+
 // Loads the program file by its kind (FileKind.h).
-void LoadProgram(TGameMachine &m, const QString &file, const QCommandLineParser &p) {
+TLoadedProgram LoadProgram(TGameMachine &m, const QString &file, const QCommandLineParser &p) {
+    TLoadedProgram loaded;
     switch (FileKindOf(file)) {
     case fkSaveState: m.LoadState(file); break;
     case fkCard:
@@ -95,11 +104,33 @@ void LoadProgram(TGameMachine &m, const QString &file, const QCommandLineParser 
             throw RunError(
                 QStringLiteral("the card \"%1\" has no bootable block").arg(file).toStdString());
         m.BootFromCard();
+        loaded.Size = m.Memcard().Header.DataSize; // the bootable block's
         break;
-    default: m.LoadProgramFile(file, uint16_t(Number(p, QStringLiteral("load"), 0xFFFF))); break;
+    default:
+        m.LoadProgramFile(file, uint16_t(Number(p, QStringLiteral("load"), 0xFFFF)));
+        loaded = {file, QFileInfo(file).size()};
+        break;
     }
     if (p.isSet(QStringLiteral("start")))
         m.MOS6502().SetRegPC(uint16_t(Number(p, QStringLiteral("start"), 0xFFFF)));
+    return loaded;
+}
+
+// The debug information of --dbg; one made for another program is refused,
+// or with --dbg-force used after a warning.
+void LoadDebugInfo(TDebugInfo &Info, const QCommandLineParser &p, const TLoadedProgram &Program) {
+    const QString path = p.value(QStringLiteral("dbg"));
+    QString error;
+    if (!Info.Load(path, &error))
+        throw RunError(QStringLiteral("--dbg: %1").arg(error).toStdString());
+    const QString why = Info.ProgramMismatch(Program.Name, Program.Size);
+    if (why.isEmpty()) return;
+    const QString text =
+        QStringLiteral("--dbg: \"%1\" is not the program's debug information: %2").arg(path, why);
+    if (!p.isSet(QStringLiteral("dbg-force")))
+        throw RunError(
+            (text + QStringLiteral(" (--dbg-force uses it all the same)")).toStdString());
+    std::fprintf(stderr, "vantrel-run: warning: %s\n", qPrintable(text));
 }
 
 int Run(QCoreApplication &app) {
@@ -122,6 +153,8 @@ int Run(QCoreApplication &app) {
         "registers before it, the cycle count before it and its cycles.\n"
         "--dbg reads the debug information the cc65 linker wrote (--dbgfile): the trace\n"
         "shows labels, and --break also takes a LABEL (or C function) or FILE:LINE.\n"
+        "A --dbg file that names another output file, or other sizes, than the program\n"
+        "run is refused (exit code 1) unless --dbg-force is given.\n"
         "The routines of the built-in BASIC and kernel are named in the trace, and --break\n"
         "takes them, when the run starts with them in memory.\n"
         "Exit codes: 0 the program ended (halt, BRK, --until-loop, or input ran out while\n"
@@ -155,6 +188,9 @@ int Run(QCoreApplication &app) {
          QStringLiteral("Debug information of the program (ld65 --dbgfile): labels and "
                         "source lines."),
          QStringLiteral("FILE")},
+        {QStringLiteral("dbg-force"),
+         QStringLiteral("Use the --dbg file even when it describes another program (a warning "
+                        "instead of an error).")},
         {QStringLiteral("watch"),
          QStringLiteral("Stop right after an instruction reads (r), writes (w) or does either "
                         "(rw, the default) at ADDR or in ADDR-ADDR (repeatable)."),
@@ -194,9 +230,9 @@ int Run(QCoreApplication &app) {
         machine.ApplyState(TSaveState::Decode(Resource(QStringLiteral("SANDBOX"))));
     } else if (basicCold) {
         machine.LoadBasic();
-    } else {
-        LoadProgram(machine, files.first(), p);
     }
+    const TLoadedProgram program =
+        basic || basicCold ? TLoadedProgram() : LoadProgram(machine, files.first(), p);
     if (p.isSet(QStringLiteral("card")))
         machine.SwitchCard(p.value(QStringLiteral("card")), p.value(QStringLiteral("card")));
     if (p.isSet(QStringLiteral("cffa1"))) machine.EnableCFFA1();
@@ -208,11 +244,7 @@ int Run(QCoreApplication &app) {
     TDebugger debugger(clock);
     debugger.SetDevices(csGame, &devices);
     TDebugInfo info;
-    if (p.isSet(QStringLiteral("dbg"))) {
-        QString error;
-        if (!info.Load(p.value(QStringLiteral("dbg")), &error))
-            throw RunError(QStringLiteral("--dbg: %1").arg(error).toStdString());
-    }
+    if (p.isSet(QStringLiteral("dbg"))) LoadDebugInfo(info, p, program);
     // The built-in BASIC and kernel are named when the run starts with them.
     TBuiltInSymbols builtIn = TBuiltInSymbols::Embedded();
     builtIn.Update(binding.Memory());
@@ -225,12 +257,12 @@ int Run(QCoreApplication &app) {
         QString error;
         if (const std::optional<uint64_t> address = ParseUnsigned(at, 0xFFFF))
             addresses = {uint16_t(*address)};
-        else if (!info.IsEmpty())
+        else if (p.isSet(QStringLiteral("dbg")))
             addresses = info.Locate(at, &error);
         if (addresses.isEmpty()) {
             if (const auto routine = builtIn.Address(at))
                 addresses = {*routine};
-            else if (info.IsEmpty())
+            else if (!p.isSet(QStringLiteral("dbg")))
                 throw RunError(
                     QStringLiteral("--break: \"%1\" is not an address").arg(at).toStdString());
             else

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "CardSignals.h"
+#include "ProgramBlock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +154,24 @@ TMemCard::TMemCard(const QString &FileName, int BlockSize)
     }
     if (!CheckHeader())
         throw EInvalidMemcard(FFileName, HeaderProblem(TCardHeader::FromBytes(FImage)));
+    if (const qsizetype needed = RecordedLength(); FImage.size() < needed)
+        throw EInvalidMemcard(FFileName,
+                              QStringLiteral("is damaged: the file ends after %1 bytes, but its "
+                                             "directory and blocks reach to byte %2")
+                                  .arg(FImage.size())
+                                  .arg(needed));
+}
+
+qsizetype TMemCard::RecordedLength() const {
+    qsizetype end = RecordOffset(CardDirectoryRecords + 1);
+    for (int i = CardFirstDataBlock; i <= CardLastDataBlock; ++i) {
+        const TBlockHeader rec = TBlockHeader::FromBytes(FImage, RecordOffset(i));
+        if (rec.BlockType == btFreeSpace) continue;
+        // A program's bytes follow its two address bytes.
+        const int bytes = rec.DataSize + (IsProgramType(rec.BlockType) ? 2 : 0);
+        end = std::max(end, qsizetype(i) * FBlockSize + std::min(bytes, FBlockSize));
+    }
+    return end;
 }
 
 TMemCard::~TMemCard() {

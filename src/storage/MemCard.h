@@ -71,7 +71,8 @@ struct TBlockHeader {
 };
 
 // The file is not a memory card the machine can use (wrong magic, blocks
-// below 512 bytes or above CardMaxBlockSize). The message is "Invalid Memory
+// below 512 bytes or above CardMaxBlockSize, or a file shorter than its
+// directory and the data its records count). The message is "Invalid Memory
 // Card selected!" followed by the file name and what is wrong with it.
 class EInvalidMemcard : public std::runtime_error {
 public:
@@ -166,6 +167,8 @@ public:
 
 private:
     void CheckWritable(int Index, const QByteArray &Data) const;
+    // Where the directory and the data of the blocks in use end.
+    qsizetype RecordedLength() const;
     void EnsureImageSize(qsizetype Size);
     static qsizetype RecordOffset(int Index);
 

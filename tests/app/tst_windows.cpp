@@ -13,6 +13,7 @@
 #include "MCExplorer.h"
 #include "PrefsForm.h"
 #include "SCRunnerForm.h"
+#include "SessionMemory.h"
 #include "SimForm.h"
 #include "Windows.h"
 #include "Workspace.h"
@@ -30,6 +31,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +134,25 @@ private slots:
 
     // The workspace row of the preferences: shown above the Close button,
     // kept in the per-user file, empty for the default.
+    // The remembered speed as the settings file has it: what is no interval
+    // this program writes is not used.
+    void rememberedSpeedFromTheFile_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("speed");
+        QTest::newRow("fast") << QByteArray("100") << int(spFast);
+        QTest::newRow("real time") << QByteArray("25") << int(spRealtime);
+        QTest::newRow("near slow") << QByteArray("480") << int(spSlow);
+        for (const char *bad : {"-2147483648", "2147483647", "0", "-25", "60001", "fast", ""})
+            QTest::addRow("\"%s\"", bad) << QByteArray(bad) << int(spNormal);
+    }
+    void rememberedSpeedFromTheFile() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, speed);
+        const QString file = FDir.filePath(QStringLiteral("speed.ini"));
+        QVERIFY(WriteFile(file, "[Machine]\nSpeed=" + value + '\n'));
+        QCOMPARE(int(TSessionMemory::LastSpeed(file, spNormal)), speed);
+    }
+
     void workspacePreference() {
         const QString config = FDir.filePath(QStringLiteral("user/vantrel.ini"));
         TPrefsForm prefs;
@@ -233,6 +254,34 @@ private slots:
             QTest::mouseClick(useStart ? note.UseStartBtn : note.UseWorkspaceBtn, Qt::LeftButton);
         });
         QCOMPARE(note.Ask(), useStart);
+    }
+
+    // A program started with debug information beside it that another
+    // program's build left: the main window says why it is not used.
+    void foreignDebugInformationIsNotUsed() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString old = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QVERIFY(SetUpWorkspace().isEmpty());
+        const QString bin = dir.filePath(QStringLiteral("prog.bin"));
+        QVERIFY(WriteFile(bin, QByteArray("\xA9\x01\x00", 3))); // LDA #1; BRK
+        QVERIFY(
+            WriteFile(dir.filePath(QStringLiteral("prog.dbg")),
+                      "version\tmajor=2,minor=0\n"
+                      "seg\tid=0,name=\"CODE\",start=0x2000,size=3,oname=\"other.bin\",ooffs=0\n"));
+        {
+            TWindows w({});
+            w.SimForm->EditorRunProgram(bin);
+            QCOMPARE(w.SimForm->statusBar()->currentMessage(),
+                     QStringLiteral("Debug information not used: \"%1\": it describes "
+                                    "\"other.bin\", not \"prog.bin\"")
+                         .arg(dir.filePath(QStringLiteral("prog.dbg"))));
+            QVERIFY(!w.DebuggerForm->Source().IsLoaded());
+            w.SimForm->StopBtnClick();
+        }
+        FreeM6502();
+        QVERIFY(QDir::setCurrent(old));
     }
 
     // A newcomer's way: a C program written in the editor, a breakpoint set

@@ -69,6 +69,7 @@ private slots:
 
     void writtenFileIsReadInTheNextRun();
     void textbookProgramRuns();
+    void stdinReopenedOnAFile();
     void limitsAndErrors_data();
     void limitsAndErrors();
     void perrorSaysWhy_data();
@@ -140,6 +141,16 @@ void TstClibFiles::textbookProgramRuns() {
     const QByteArray text("Hello, file!\nSecond line\n");
     QCOMPARE(r.out, text);
     QCOMPARE(FilesOn(ReadFile(CardPath())), (Files{{"test.txt", text}}));
+}
+
+// freopen() closes the console's descriptor before it opens the file.
+void TstClibFiles::stdinReopenedOnAFile() {
+    const Files files{{"input.txt", "first\nsecond\n"}};
+    QVERIFY(WriteFile(CardPath(), CardWith(files)));
+    const RunResult r = Run(Bin(PROGRAM_FREOPEN), true);
+    QVERIFY(r.finished);
+    QCOMPARE(r.out, QByteArray("first\nsecond\nend\n"));
+    QCOMPARE(FilesOn(ReadFile(CardPath())), files);
 }
 
 void TstClibFiles::limitsAndErrors_data() {

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // "name  00203C RLA" pairs of the map's export lists, and its segments.
@@ -59,6 +61,12 @@ private slots:
     void globals();
     void malformedFiles_data();
     void malformedFiles();
+    void cutShortAtALine();
+    void bestLineOfOverlappingSpans();
+    void linesWithoutInformation_data();
+    void linesWithoutInformation();
+    void anotherProgram_data();
+    void anotherProgram();
     void declarations_data();
     void declarations();
 };
@@ -229,6 +237,20 @@ void TestDebugInfo::malformedFiles_data() {
     QTest::newRow("other major version") << QByteArray("version\tmajor=3,minor=0\n");
     QTest::newRow("not records") << QByteArray("version\tmajor=2,minor=0\nhello world\n");
     QTest::newRow("open string") << QByteArray("version\tmajor=2,minor=0\nfile\tid=0,name=\"a\n");
+    const QByteArray head = "version\tmajor=2,minor=0\nfile\tid=0,name=\"a.c\",size=9,mod=0\n"
+                            "seg\tid=0,name=\"CODE\",start=0x2000,size=4\n"
+                            "span\tid=0,seg=0,start=0,size=4\n";
+    QTest::newRow("line of a file not in it") << head + "line\tid=0,file=3,line=2,span=0\n";
+    for (const char *field : {"line=-7", "line=99999999999", "file=-1", "span=0+x", "id=abc"})
+        QTest::addRow("line with %s", field)
+            << head + "line\tid=0,file=0,line=2,span=0," + field + '\n';
+    for (const char *offs : {"-2147483648", "2147483647", "0x10000"})
+        QTest::addRow("csym offs=%s", offs)
+            << head + "csym\tid=0,name=\"x\",scope=0,type=0,sc=auto,offs=" + offs + '\n';
+    QTest::newRow("segment past 32 bits")
+        << QByteArray("version\tmajor=2,minor=0\nseg\tid=0,name=\"C\",start=0x100000000,size=1\n");
+    QTest::newRow("fewer records than declared")
+        << QByteArray("version\tmajor=2,minor=0\ninfo\tfile=1,seg=1,span=2\n") + head.mid(24);
 }
 
 void TestDebugInfo::malformedFiles() {
@@ -240,6 +262,121 @@ void TestDebugInfo::malformedFiles() {
     QVERIFY(info.IsEmpty());
     QVERIFY(!info.Load(FDir.filePath(QStringLiteral("missing.dbg")), &error));
     QVERIFY(error.contains(QStringLiteral("missing.dbg")));
+}
+
+// ld65 declares its records' counts: a file cut at the end of a line is
+// refused like one cut inside a line.
+void TestDebugInfo::cutShortAtALine() {
+    QFile dbg(FBuild.Path(".dbg"));
+    QVERIFY(dbg.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = dbg.readAll().split('\n');
+    QVERIFY(lines.size() > 20);
+    QVERIFY(lines[1].startsWith("info\t"));
+    for (qsizetype keep : {qsizetype(2), lines.size() / 2, lines.size() - 2}) {
+        TDebugInfo info;
+        QString error;
+        QVERIFY2(!info.Parse(lines.mid(0, keep).join('\n') + '\n', &error),
+                 qPrintable(QString::number(keep)));
+        QVERIFY2(error.contains(QStringLiteral("cut short")), qPrintable(error));
+        QVERIFY(info.IsEmpty());
+    }
+}
+
+// At each address the line of the best span over it: C before assembly,
+// then the smallest span, then the first; long spans counted many times.
+void TestDebugInfo::bestLineOfOverlappingSpans() {
+    QByteArray text = "version\tmajor=2,minor=0\n"
+                      "file\tid=0,name=\"p.c\",size=1,mod=0\n"
+                      "file\tid=1,name=\"p.s\",size=1,mod=0\n"
+                      "seg\tid=0,name=\"CODE\",start=0x0,size=0x10000\n"
+                      "span\tid=0,seg=0,start=0,size=65536\n"   // all of memory
+                      "span\tid=1,seg=0,start=0x2000,size=16\n" // a C line
+                      "span\tid=2,seg=0,start=0x2004,size=4\n"  // inside it
+                      "span\tid=3,seg=0,start=0x2004,size=4\n"
+                      "line\tid=0,file=1,line=1,span=0\n"
+                      "line\tid=1,file=0,line=10,type=1,span=1\n"
+                      "line\tid=2,file=1,line=20,span=2\n"
+                      "line\tid=3,file=0,line=30,type=1,span=2+3\n"
+                      "line\tid=4,file=0,line=31,type=1,span=3\n";
+    for (int i = 0; i < 20000; ++i) // each a walk over all of memory, once
+        text += "line\tid=" + QByteArray::number(5 + i) + ",file=1,line=2,span=0\n";
+    TDebugInfo info;
+    QString error;
+    QVERIFY2(info.Parse(text, &error), qPrintable(error));
+    QCOMPARE(info.LineAt(0x1000), (TSourceLine{1, 1}));
+    QCOMPARE(info.LineAt(0x2000), (TSourceLine{0, 10}));
+    QCOMPARE(info.LineAt(0x2004), (TSourceLine{0, 30})); // smaller, then first
+    QCOMPARE(info.LineAt(0x2007), (TSourceLine{0, 30}));
+    QCOMPARE(info.LineAt(0x2008), (TSourceLine{0, 10}));
+    QCOMPARE(info.LineAt(0x2010), (TSourceLine{1, 1}));
+    QCOMPARE(info.LineAt(0xFFFF), (TSourceLine{1, 1}));
+    QVERIFY(info.IsLineStart(0x2004));
+    QVERIFY(info.IsLineStart(0x2000));
+    QCOMPARE(info.Where(0x2004), QStringLiteral("p.c:30"));
+    QCOMPARE(info.AddressesOf(0, 30), (QList<uint16_t>{0x2004}));
+}
+
+void TestDebugInfo::linesWithoutInformation_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("only the version line")
+        << QByteArray("version\tmajor=2,minor=0\n") << "vars.c:20"
+        << "\"only.dbg\" has no line information";
+    QTest::newRow("line before the first") << QByteArray() << "counter.c:-1"
+                                           << "no line -1 in \"counter.c\"";
+    QTest::newRow("line 0") << QByteArray() << "counter.c:0"
+                            << "no line 0 in \"counter.c\"";
+}
+
+void TestDebugInfo::linesWithoutInformation() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, place);
+    QFETCH(QString, error);
+    TDebugInfo only;
+    const TDebugInfo *info = &FInfo;
+    if (!text.isEmpty()) {
+        const QString path = FDir.filePath(QStringLiteral("only.dbg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QVERIFY(only.Load(path));
+        info = &only;
+    }
+    QString message;
+    QVERIFY(info->Locate(place, &message).isEmpty());
+    QCOMPARE(message, error);
+}
+
+void TestDebugInfo::anotherProgram_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size"); // -2: the built program's
+    QTest::addColumn<QString>("why"); // empty: it fits
+    QTest::newRow("the program") << "counter.bin" << qint64(-2) << "";
+    QTest::newRow("by its path") << FBuild.Path(".bin") << qint64(-2) << "";
+    QTest::newRow("name unknown") << "" << qint64(-2) << "";
+    QTest::newRow("size unknown") << "counter.bin" << qint64(-1) << "";
+    QTest::newRow("another name") << "other.bin" << qint64(-2)
+                                  << "it describes \"counter.bin\", not \"other.bin\"";
+    QTest::newRow("another size") << "counter.bin" << qint64(7) << "counter.bin\" of ";
+}
+
+// The linker records the file it wrote and its segments' places in it.
+void TestDebugInfo::anotherProgram() {
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(QString, why);
+    if (size == -2) size = QFileInfo(FBuild.Path(".bin")).size();
+    const QString mismatch = FInfo.ProgramMismatch(name, size);
+    if (why.isEmpty())
+        QCOMPARE(mismatch, QString());
+    else
+        QVERIFY2(mismatch.contains(why), qPrintable(mismatch));
+    // A file without segment records cannot tell.
+    TDebugInfo bare;
+    QVERIFY(bare.Parse("version\tmajor=2,minor=0\n"));
+    QCOMPARE(bare.ProgramMismatch(name, size), QString());
 }
 
 void TestDebugInfo::declarations_data() {
@@ -302,6 +439,22 @@ void TestDebugInfo::declarations_data() {
     QTest::newRow("block local") << program << "sum"
                                  << "inner"
                                  << "int" << 2;
+    // Lengths past what an int holds are unknown; sizes stop at the largest int.
+    const QString huge =
+        QStringLiteral("char square[65536][65536];\nlong big[1073741824];\nint n[99999999999];\n"
+                       "char table[2000000000];\n");
+    QTest::newRow("product past an int") << huge << ""
+                                         << "square"
+                                         << "char [0]" << 0;
+    QTest::newRow("size past an int") << huge << ""
+                                      << "big"
+                                      << "long [1073741824]" << std::numeric_limits<int>::max();
+    QTest::newRow("length past an int") << huge << ""
+                                        << "n"
+                                        << "int [0]" << 0;
+    QTest::newRow("large array") << huge << ""
+                                 << "table"
+                                 << "char [2000000000]" << 2000000000;
     QTest::newRow("string is not code") << program << ""
                                         << "x"
                                         << "" << 0;

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -90,6 +92,21 @@ private slots:
     void variablesStayOpenAcrossStops();
     void debugInfoGoesWithItsProgram_data();
     void debugInfoGoesWithItsProgram();
+    void debugInformationNotUsed_data();
+    void debugInformationNotUsed();
+    void largeArrayDeclaredAfterTheBuild();
+
+private:
+    // A copy of the built program and its sources in a folder of FDir.
+    QString CopyOfTheBuild(const QString &Folder) {
+        QDir dir(FDir.filePath(Folder));
+        dir.removeRecursively();
+        QDir().mkpath(dir.path());
+        for (const QString &file : {QStringLiteral("counter.bin"), QStringLiteral("counter.dbg"),
+                                    QStringLiteral("counter.c"), QStringLiteral("addone.s")})
+            if (!QFile::copy(FBuild.Folder + u'/' + file, dir.filePath(file))) return {};
+        return dir.path();
+    }
 };
 
 void TestSourceDebug::lineBreakpointAndStepOverTheLoop() {
@@ -340,6 +357,95 @@ void TestSourceDebug::debugInfoGoesWithItsProgram() {
     QCOMPARE(Form->Source().LineBreakpoints(path), QList<int>{24});
     Form->LoadDebugInfoFor(FBuild.Path(".bin"));
     QVERIFY(!Form->Debugger().Breakpoints().isEmpty());
+}
+
+void TestSourceDebug::debugInformationNotUsed_data() {
+    QTest::addColumn<QString>("program");    // renamed to, or "+" bytes added
+    QTest::addColumn<QByteArray>("dbgLine"); // added to the .dbg
+    QTest::addColumn<QString>("why");
+    QTest::newRow("another program's")
+        << "other.bin" << QByteArray() << "it describes \"counter.bin\", not \"other.bin\"";
+    QTest::newRow("stale") << "+" << QByteArray() << "counter.bin\" of ";
+    QTest::newRow("line of a file not in it")
+        << "" << QByteArray("line\tid=9999,file=77,line=3,span=0\n") << "file 77";
+}
+
+// Debug information that is damaged or not the program's is not used, and
+// the user is told why; the window goes on without it.
+void TestSourceDebug::debugInformationNotUsed() {
+    QFETCH(QString, program);
+    QFETCH(QByteArray, dbgLine);
+    QFETCH(QString, why);
+    const QString folder = CopyOfTheBuild(QStringLiteral("notused"));
+    QVERIFY(!folder.isEmpty());
+    QString bin = folder + QStringLiteral("/counter.bin");
+    if (program == u'+') {
+        QFile file(bin);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\xEA\xEA", 2);
+    } else if (!program.isEmpty()) {
+        const QString renamed = folder + u'/' + program;
+        QVERIFY(QFile::rename(bin, renamed));
+        QVERIFY(
+            QFile::rename(folder + QStringLiteral("/counter.dbg"),
+                          QString(renamed).replace(QLatin1String(".bin"), QLatin1String(".dbg"))));
+        bin = renamed;
+    }
+    if (!dbgLine.isEmpty()) {
+        QFile dbg(folder + QStringLiteral("/counter.dbg"));
+        QVERIFY(dbg.open(QIODevice::ReadWrite));
+        // The declared count of lines follows, so that only the file id is wrong.
+        QByteArray text = dbg.readAll();
+        const QRegularExpression count(QStringLiteral("line=(\\d+)"));
+        const auto m = count.match(QString::fromLatin1(text));
+        QVERIFY(m.hasMatch());
+        text.replace(m.capturedStart(), m.capturedLength(),
+                     "line=" + QByteArray::number(m.captured(1).toInt() + 1));
+        text += dbgLine;
+        dbg.resize(0);
+        dbg.write(text);
+    }
+    QSignalSpy notices(&Form->Source(), &TSourceDebug::Notice);
+    Form->LoadDebugInfoFor(bin);
+    QVERIFY(!Form->Source().IsLoaded());
+    QVERIFY(!Form->SourcePane->isVisible());
+    QCOMPARE(notices.size(), 1);
+    const QString notice = notices.first().first().toString();
+    QVERIFY2(notice.startsWith(QStringLiteral("Debug information not used: ")) &&
+                 notice.contains(why),
+             qPrintable(notice));
+    Form->Refresh();
+    QVERIFY(!Form->Code->LineText(0).contains(u';'));
+}
+
+// A declaration edited after the build to a length no memory holds: only
+// the elements shown are read.
+void TestSourceDebug::largeArrayDeclaredAfterTheBuild() {
+    const QString folder = CopyOfTheBuild(QStringLiteral("edited"));
+    QVERIFY(!folder.isEmpty());
+    QFile source(folder + QStringLiteral("/counter.c"));
+    QVERIFY(source.open(QIODevice::ReadWrite));
+    const QByteArray text = source.readAll();
+    QVERIFY(text.contains("int squares[3];"));
+    source.resize(0);
+    source.write(QByteArray(text).replace("int squares[3];", "int squares[2000000000];"));
+    source.close();
+    Form->LoadDebugInfoFor(folder + QStringLiteral("/counter.bin"));
+    QVERIFY(Form->Source().IsLoaded());
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    RunUntilStopped();
+    Form->Refresh();
+    for (const TVariableRow &row : Form->Source().Variables()) {
+        if (row.Name != QStringLiteral("squares")) continue;
+        QCOMPARE(row.Type, QStringLiteral("int [2000000000]"));
+        QVERIFY2(row.Value.startsWith(QStringLiteral("{0, 1, 4, ")) &&
+                     row.Value.endsWith(QStringLiteral(", ...}")),
+                 qPrintable(row.Value));
+        QCOMPARE(row.Elements.size(), 256);
+        QCOMPARE(row.Elements[2].Value, QStringLiteral("4"));
+        return;
+    }
+    QFAIL("no row for squares");
 }
 
 QTEST_MAIN(TestSourceDebug)

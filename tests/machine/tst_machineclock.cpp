@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 #include <memory>
 
 class TstMachineClock : public QObject {
@@ -70,6 +72,8 @@ void TstMachineClock::speedOfInterval_data() {
     QTest::newRow("nearest: 300") << 300 << int(spNormal);
     QTest::newRow("nearest: 70") << 70 << int(spUltra);
     QTest::newRow("above all: 60000") << 60000 << int(spVerySlow);
+    QTest::newRow("smallest int") << std::numeric_limits<int>::min() << int(spRealtime);
+    QTest::newRow("largest int") << std::numeric_limits<int>::max() << int(spVerySlow);
 }
 
 void TstMachineClock::speedOfInterval() {

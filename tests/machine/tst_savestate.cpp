@@ -355,6 +355,12 @@ void TstSaveState::damagedFileChangesNothing_data() {
     tooLong.replace(28 + l1, 4, Le32(qint32(valid.size())));
     QTest::newRow("text longer than the file") << tooLong;
 
+    for (qint32 mode : {-7, 3, qint32(0x80000000u)}) {
+        QByteArray badMode = valid;
+        badMode.replace(12, 4, Le32(mode));
+        QTest::addRow("console mode %d", mode) << badMode;
+    }
+
     const QByteArray head = valid.left(strings);
     QTest::newRow("bad deflate bytes") << head + QByteArray(40, char(0xFF));
     QTest::newRow("zlib stream") << head + ZlibDeflate(Pattern(TSaveState::MemorySize, 3));

@@ -481,6 +481,11 @@ void TstRunner::badArgumentsFail_data() {
                                   << QStringLiteral("missing.kmc");
     QTest::newRow("card without bootable block")
         << QStringList{QStringLiteral("empty.kmc")} << QStringLiteral("no bootable block");
+    // Damaged cards are refused as they are.
+    QTest::newRow("card of 6 bytes")
+        << QStringList{QStringLiteral("six.kmc")} << QStringLiteral("\"six.kmc\" is damaged");
+    QTest::newRow("card cut short")
+        << QStringList{QStringLiteral("cut.kmc")} << QStringLiteral("\"cut.kmc\" is damaged");
     QTest::newRow("prg without load address")
         << QStringList{QStringLiteral("short.prg")} << QStringLiteral("no load address");
     QTest::newRow("load not a number")
@@ -503,6 +508,12 @@ void TstRunner::badArgumentsFail() {
     QFETCH(QString, message);
     QVERIFY(WriteFile(Path(QStringLiteral("empty.kmc")), NewCard()));
     QVERIFY(WriteFile(Path(QStringLiteral("short.prg")), QByteArray(1, '\0')));
+    const QByteArray six("KMC*\x01\x08", 6);
+    QVERIFY(WriteFile(Path(QStringLiteral("six.kmc")), six));
+    QByteArray cut = NewCard();
+    SetProgram(cut, 1, "KERNEL", 26, 0x2000, QByteArray(2506, '\xEA'));
+    cut = cut.left(BlockSize);
+    QVERIFY(WriteFile(Path(QStringLiteral("cut.kmc")), cut));
     const RunResult r = Run(args);
     QVERIFY(r.finished);
     QCOMPARE(r.code, 1);
@@ -510,6 +521,8 @@ void TstRunner::badArgumentsFail() {
     const QString err = QString::fromLocal8Bit(r.err);
     QVERIFY2(err.startsWith(QLatin1String("vantrel-run: ")), qPrintable(err));
     QVERIFY2(err.contains(message), qPrintable(err));
+    QCOMPARE(ReadFile(Path(QStringLiteral("six.kmc"))), six);
+    QCOMPARE(ReadFile(Path(QStringLiteral("cut.kmc"))), cut);
 }
 
 void TstRunner::cffa1SavesListsAndLoads() {

@@ -25,6 +25,7 @@ private slots:
     void breakAtPlaces();
     void badPlaces_data();
     void badPlaces();
+    void anotherProgramsDebugInformation();
     void traceShowsLabels();
 };
 
@@ -41,6 +42,27 @@ void TstRunSource::initTestCase() {
         FExports.insert(m.captured(1), m.captured(2));
     }
     QVERIFY(FExports.contains(QStringLiteral("_main")));
+
+    // Damaged and foreign debug information beside the program.
+    QFile dbg(FBuild.Path(".dbg"));
+    QVERIFY(dbg.open(QIODevice::ReadOnly));
+    const QByteArray text = dbg.readAll();
+    const auto write = [this](const char *Name, const QByteArray &Bytes) {
+        QFile file(FDir.filePath(QLatin1String(Name)));
+        return file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size();
+    };
+    QVERIFY(write("only.dbg", "version\tmajor=2,minor=0\n"));
+    // The first line record names a file the file does not have.
+    QByteArray noFile = text;
+    const qsizetype line = noFile.indexOf("\nline\t");
+    const qsizetype file = noFile.indexOf(",file=", line);
+    QVERIFY(line > 0 && file > line);
+    noFile.insert(file + 6, "9");
+    QVERIFY(write("nofile.dbg", noFile));
+    QByteArray negative = text;
+    negative.insert(negative.indexOf(",line=", line) + 6, "-");
+    QVERIFY(write("negative.dbg", negative));
+    QVERIFY(QFile::copy(FBuild.Path(".bin"), FDir.filePath(QStringLiteral("other.bin"))));
 }
 
 void TstRunSource::breakAtPlaces_data() {
@@ -91,6 +113,14 @@ void TstRunSource::badPlaces_data() {
         << QStringList{brk, "main"} << "--break: \"main\" is not an address";
     QTest::newRow("missing debug file") << QStringList{dbg, "nothere.dbg"} << "--dbg: Cannot read";
     QTest::newRow("not a debug file") << QStringList{dbg, "@map"} << "--dbg: ";
+    QTest::newRow("line of a file not in it")
+        << QStringList{dbg, "nofile.dbg", brk, "0x2000"} << "--dbg: \"nofile.dbg\": line ";
+    QTest::newRow("negative line number")
+        << QStringList{dbg, "negative.dbg", brk, "main"} << "--dbg: \"negative.dbg\": line ";
+    QTest::newRow("no line information") << QStringList{dbg, "only.dbg", brk, "counter.c:20"}
+                                         << "--break: \"only.dbg\" has no line information";
+    QTest::newRow("line before the first")
+        << QStringList{dbg, "@dbg", brk, "counter.c:-1"} << "--break: no line -1 in \"counter.c\"";
 }
 
 void TstRunSource::badPlaces() {
@@ -102,6 +132,27 @@ void TstRunSource::badPlaces() {
     QVERIFY(r.finished);
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.startsWith(("vantrel-run: " + error).toUtf8()), r.err.constData());
+}
+
+// Debug information names the program it was made for: another program's
+// is refused, or used with a warning when the user insists.
+void TstRunSource::anotherProgramsDebugInformation() {
+    const QStringList args{QStringLiteral("--dbg"), FBuild.Path(".dbg"), QStringLiteral("--break"),
+                           QStringLiteral("main")};
+    RunResult r = Run(args + QStringList{QStringLiteral("other.bin")});
+    QVERIFY(r.finished);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.startsWith("vantrel-run: --dbg: \"" + FBuild.Path(".dbg").toUtf8() +
+                              "\" is not the program's debug information: it describes "
+                              "\"counter.bin\", not \"other.bin\" (--dbg-force uses it"),
+             r.err.constData());
+    r = Run(args + QStringList{QStringLiteral("--dbg-force"), QStringLiteral("other.bin")});
+    QVERIFY(r.finished);
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.startsWith("vantrel-run: warning: --dbg: "), r.err.constData());
+    QVERIFY2(
+        r.err.contains("\nBreakpoint at $" + FExports.value(QStringLiteral("_main")).toLatin1()),
+        r.err.constData());
 }
 
 // Calls show the names of their routines; the run itself is unchanged.

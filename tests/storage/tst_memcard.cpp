@@ -463,6 +463,22 @@ void TstMemCard::notACardIsRefusedAndLeftAlone_data() {
     QTest::newRow("size code 255") << HandMadeCard(255, 3, 8192)
                                    << "has blocks of 130560 bytes; the machine can use blocks of "
                                       "up to 65024.";
+    // Shorter than its directory, or than the data its records count (a
+    // program's after its two address bytes).
+    const QString damaged = "is damaged: the file ends after %1 bytes, but its directory and "
+                            "blocks reach to byte %2.";
+    QTest::newRow("header only") << QByteArray("KMC*\x01\x02", 6) << damaged.arg(6).arg(423);
+    QTest::newRow("cut in the directory") << HandMadeCard(2, 0, 300) << damaged.arg(300).arg(423);
+    QByteArray kernel = HandMadeCard(8, 0, 4096);
+    kernel.replace(7, 26, Record("KERNEL", btBootable, atVantrel, 2506));
+    QTest::newRow("bootable block cut off") << kernel << damaged.arg(4096).arg(4096 + 2 + 2506);
+    QByteArray text = HandMadeCard(1, 0, 3 * 512 + 99);
+    text.replace(7 + 26 * 2, 26, Record("NOTES", btBasic, atCFFA1, 100));
+    QTest::newRow("last byte of a file missing") << text << damaged.arg(3 * 512 + 99).arg(1636);
+    // A size past the block counts to the block's end.
+    QByteArray big = HandMadeCard(1, 0, 1000);
+    big.replace(7, 26, Record("BIG", btProgram, atVantrel, 60000));
+    QTest::newRow("size past the block") << big << damaged.arg(1000).arg(1024);
 }
 
 void TstMemCard::notACardIsRefusedAndLeftAlone() {

@@ -138,17 +138,20 @@ ready:  lda     CFFA1_LENGTH
 ; int __fastcall__ close (int fd);
 ; Saves a file opened for writing. The descriptor is free afterwards even
 ; when the save fails (ENOSPC: the card is full, or its blocks are smaller
-; than the file).
+; than the file). Closing 0-2, the console, succeeds and changes nothing:
+; freopen() closes a standard stream's descriptor before it opens the file.
 .proc   _close
         cpx     #0
         bne     bad
+        cmp     #FIRSTFD
+        bcc     done
         ldy     #F_OPEN
         jsr     fileslot
         bcs     bad
         jsr     release
         lda     #ENOSPC
         bcs     fail
-        lda     #0
+done:   lda     #0
         tax
         rts
 bad:    lda     #EBADF

@@ -89,7 +89,8 @@ void TWindowPlacement::Restore(QWidget *Window) {
     const QRect area = screen->availableGeometry();
     // A window shown for the first time opens in the middle of the screen
     // rather than wherever the window manager would put it, maybe partly
-    // off; a tool window at the top right of its owner, or of the screen.
+    // off; a tool window below its owner or at its top right, or at the top
+    // right of the screen.
     if (saved.isEmpty() && !Window->testAttribute(Qt::WA_Moved)) {
         if (Window->windowType() == Qt::Window) {
             QRect middle(QPoint(), Window->size());
@@ -98,8 +99,17 @@ void TWindowPlacement::Restore(QWidget *Window) {
         } else if (Window->windowType() == Qt::Tool) {
             const QWidget *owner =
                 Window->parentWidget() ? Window->parentWidget()->window() : nullptr;
-            const QRect beside = owner && owner->isVisible() ? owner->geometry() : area;
-            Window->move(beside.right() - Window->width() - ToolMargin, beside.top() + ToolMargin);
+            const bool shownOwner = owner && owner->isVisible();
+            const QRect beside = shownOwner ? owner->geometry() : area;
+            const int left = beside.right() - Window->width() - ToolMargin;
+            // Below its owner where the screen has room, so that it covers
+            // none of the owner's windows; else at the owner's top right.
+            const int below = shownOwner ? owner->frameGeometry().bottom() + ToolMargin : 0;
+            const int frameHeight = Window->frameGeometry().height();
+            if (shownOwner && below + frameHeight - 1 <= area.bottom())
+                Window->move(left, below);
+            else
+                Window->move(left, beside.top() + ToolMargin);
         }
     }
     const QRect frame = Window->frameGeometry();

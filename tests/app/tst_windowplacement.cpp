@@ -132,16 +132,24 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(w.get()));
             QCOMPARE(w->pos(), left);
         }
-        QFile::remove(Settings());
-        QMainWindow owner;
-        owner.setGeometry(100, 100, 640, 480);
-        owner.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&owner));
-        auto w = tool(&owner);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QVERIFY(owner.geometry().contains(w->geometry()));
-        QVERIFY(w->geometry().right() > owner.geometry().right() - 64);
+        // Below an owner where the screen has room, else inside its top right.
+        for (const int height : {200, 480}) {
+            QFile::remove(Settings());
+            QMainWindow owner;
+            owner.setGeometry(100, 100, 640, height);
+            owner.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&owner));
+            auto w = tool(&owner);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            const QRect area = w->screen()->availableGeometry();
+            QVERIFY(area.contains(w->frameGeometry()));
+            QVERIFY(w->geometry().right() > owner.geometry().right() - 64);
+            if (owner.frameGeometry().bottom() + 16 + w->frameGeometry().height() <= area.bottom())
+                QVERIFY(w->geometry().top() > owner.frameGeometry().bottom());
+            else
+                QVERIFY(owner.geometry().contains(w->geometry()));
+        }
     }
 
     // Each splitter of a window keeps its own divider.

@@ -37,7 +37,8 @@ TProgramBlock ReadBootProgram(TLazMemcard &Card) {
     TProgramBlock program = ReadProgramBlock(Card);
     for (qsizetype i = 1; i < blocks.size(); ++i) {
         Card.SetBlockID(quint8(blocks.at(i)));
-        program.Code += Card.Block.left(std::min<qsizetype>(Card.Header.DataSize, Card.Block.size()));
+        program.Code +=
+            Card.Block.left(std::min<qsizetype>(Card.Header.DataSize, Card.Block.size()));
     }
     return program;
 }
@@ -65,17 +66,16 @@ void StoreBootProgram(TLazMemcard &Card, const QString &Title, quint8 AppType,
     const int blockSize = Card.Blocksize();
     const qsizetype size = Program.Code.size();
     const bool whole = size + 2 <= blockSize;
-    const int parts =
-        whole ? 0 : int((size - BootFirstBytes + BootPartBytes - 1) / BootPartBytes);
+    const int parts = whole ? 0 : int((size - BootFirstBytes + BootPartBytes - 1) / BootPartBytes);
     if (!whole && blockSize != BootBlockSize)
-        throw ECardBlockError(QStringLiteral("A program of %1 bytes needs a card of %2-byte blocks.")
-                                  .arg(size)
-                                  .arg(BootBlockSize)
-                                  .toStdString());
+        throw ECardBlockError(
+            QStringLiteral("A program of %1 bytes needs a card of %2-byte blocks.")
+                .arg(size)
+                .arg(BootBlockSize)
+                .toStdString());
     if (1 + parts > CardLastDataBlock)
-        throw ECardBlockError(QStringLiteral("A program of %1 bytes does not fit a card.")
-                                  .arg(size)
-                                  .toStdString());
+        throw ECardBlockError(
+            QStringLiteral("A program of %1 bytes does not fit a card.").arg(size).toStdString());
 
     // Blocks it may take: the bootable block, the earlier parts, free blocks.
     QList<int> earlier = BootProgramBlocks(Card);
@@ -116,8 +116,8 @@ void StoreBootProgram(TLazMemcard &Card, const QString &Title, quint8 AppType,
     if (recorded > 0xFFFF) throw ECardBlockError("Not enough space in block!");
     writes.append({boot, first, ProgramHeader(Title, btBootable, AppType, recorded)});
     for (int part = 0; part < parts; ++part) {
-        const QByteArray bytes = Program.Code.mid(BootFirstBytes + qsizetype(part) * BootPartBytes,
-                                                  BootPartBytes);
+        const QByteArray bytes =
+            Program.Code.mid(BootFirstBytes + qsizetype(part) * BootPartBytes, BootPartBytes);
         QByteArray data = blockBytes(room.at(part));
         data.replace(0, bytes.size(), bytes);
         writes.append({room.at(part), data,

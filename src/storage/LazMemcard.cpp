@@ -3,8 +3,8 @@
 #include "CardSignals.h"
 
 #include <cstdio>
-#include <string>
 #include <exception>
+#include <string>
 
 TLazMemcard::TLazMemcard(QObject *parent) : QObject(parent) {
     FFlushTimer.setSingleShot(true);

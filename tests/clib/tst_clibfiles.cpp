@@ -76,7 +76,8 @@ QByteArray GeneratedProgram(int Functions, QByteArray &Expected) {
         src += "static const unsigned char t" + n + "[40] = {" + table + "};\n" +
                "static unsigned long f" + n +
                "(unsigned long a) {\n    unsigned char k;\n    for (k = 0; k < 40; ++k)\n"
-               "        a = a * 3 + t" + n + "[k] + " + n + ";\n    return a;\n}\n";
+               "        a = a * 3 + t" +
+               n + "[k] + " + n + ";\n    return a;\n}\n";
     }
     src += "int main(void) {\n    unsigned long s = 1;\n";
     for (int i = 0; i < Functions; ++i)
@@ -88,25 +89,25 @@ QByteArray GeneratedProgram(int Functions, QByteArray &Expected) {
 
 // The textbook file program with remove() and perror(), too large for one
 // block as the editor builds it.
-const QByteArray TextbookWithPerror(
-    "#include <stdio.h>\n"
-    "int main(void) {\n"
-    "    FILE *fp;\n"
-    "    char line[100];\n"
-    "    fp = fopen(\"test.txt\", \"w\");\n"
-    "    if (fp == NULL) { perror(\"test.txt\"); return 1; }\n"
-    "    fprintf(fp, \"Hello, %s!\\n\", \"file\");\n"
-    "    fprintf(fp, \"%d lines\\n\", 2);\n"
-    "    fclose(fp);\n"
-    "    fp = fopen(\"test.txt\", \"r\");\n"
-    "    if (fp == NULL) { perror(\"test.txt\"); return 1; }\n"
-    "    while (fgets(line, sizeof(line), fp) != NULL)\n"
-    "        printf(\"%s\", line);\n"
-    "    fclose(fp);\n"
-    "    if (remove(\"test.txt\") != 0) perror(\"remove\");\n"
-    "    if (fopen(\"test.txt\", \"r\") == NULL) perror(\"test.txt\");\n"
-    "    return 0;\n"
-    "}\n");
+const QByteArray
+    TextbookWithPerror("#include <stdio.h>\n"
+                       "int main(void) {\n"
+                       "    FILE *fp;\n"
+                       "    char line[100];\n"
+                       "    fp = fopen(\"test.txt\", \"w\");\n"
+                       "    if (fp == NULL) { perror(\"test.txt\"); return 1; }\n"
+                       "    fprintf(fp, \"Hello, %s!\\n\", \"file\");\n"
+                       "    fprintf(fp, \"%d lines\\n\", 2);\n"
+                       "    fclose(fp);\n"
+                       "    fp = fopen(\"test.txt\", \"r\");\n"
+                       "    if (fp == NULL) { perror(\"test.txt\"); return 1; }\n"
+                       "    while (fgets(line, sizeof(line), fp) != NULL)\n"
+                       "        printf(\"%s\", line);\n"
+                       "    fclose(fp);\n"
+                       "    if (remove(\"test.txt\") != 0) perror(\"remove\");\n"
+                       "    if (fopen(\"test.txt\", \"r\") == NULL) perror(\"test.txt\");\n"
+                       "    return 0;\n"
+                       "}\n");
 
 } // namespace
 

@@ -122,7 +122,8 @@ bool TCompileForm::RunBuild(const QString &Name) {
         // A program larger than one card block: linked again for several.
         if (run.Tool == tlLinker && Mode != cmScenario && exitCode != 0 &&
             OverflowsCardBlock(MessagesFrom(before))) {
-            while (Messages->count() > before) delete Messages->takeItem(before);
+            while (Messages->count() > before)
+                delete Messages->takeItem(before);
             run = BigProgramLink(run);
             if (!RunInvocation(run)) return false;
         }

@@ -284,6 +284,62 @@ private slots:
         QVERIFY(QDir::setCurrent(old));
     }
 
+    // A textbook C program larger than one card block, written in the editor
+    // and started with Test: stored in several blocks, loaded before main.
+    void largeProgramRunsFromTest() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString old = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QStringList errors;
+        SetErrorHandler([&errors](const QString &m) { errors << m; });
+        QVERIFY(SetUpWorkspace().isEmpty());
+        {
+            TWindows w({});
+            TEditorForm &editor = *w.EditorForm;
+            w.SimForm->EditorMenuClick();
+            w.SimForm->RealtimeMenu->trigger();
+            editor.NewCMenu->trigger();
+            editor.CodeEditor->setText(
+                QStringLiteral("#include <stdio.h>\n"
+                               "int main(void) {\n"
+                               "    FILE *fp;\n"
+                               "    char line[100];\n"
+                               "    fp = fopen(\"test.txt\", \"w\");\n"
+                               "    if (fp == NULL) { perror(\"test.txt\"); return 1; }\n"
+                               "    fprintf(fp, \"Hello, %s!\\n\", \"file\");\n"
+                               "    fclose(fp);\n"
+                               "    fp = fopen(\"test.txt\", \"r\");\n"
+                               "    if (fp == NULL) { perror(\"test.txt\"); return 1; }\n"
+                               "    while (fgets(line, sizeof(line), fp) != NULL)\n"
+                               "        printf(\"%s\", line);\n"
+                               "    fclose(fp);\n"
+                               "    if (remove(\"test.txt\") != 0) perror(\"remove\");\n"
+                               "    if (fopen(\"test.txt\", \"r\") == NULL) perror(\"test.txt\");\n"
+                               "    return 0;\n"
+                               "}\n"));
+            editor.RunSaveDialog = [&editor](QFileDialog &) {
+                return editor.TreeRoot() + QStringLiteral("/book.c");
+            };
+            QVERIFY(editor.SaveAsMenuClick());
+            editor.TestMenu->trigger();
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+            QVERIFY2(w.CompileForm->SizeLine().endsWith(QLatin1String(" of 24,576 bytes.")),
+                     qPrintable(w.CompileForm->SizeLine()));
+            const QString expected(
+                QStringLiteral("Hello, file!\ntest.txt: No such file or directory"));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                w.SimForm->Konsole->Text().contains(expected),
+                qPrintable(w.SimForm->Konsole->Text() + u'|' + w.SimForm->StatusPanels[0]->text()),
+                30000);
+            QVERIFY(
+                w.SimForm->Machine().Memcard().BlockList().contains(QStringLiteral("BOOT PART 2")));
+            w.SimForm->StopBtnClick();
+        }
+        FreeM6502();
+        QVERIFY(QDir::setCurrent(old));
+    }
+
     // A newcomer's way: a C program written in the editor, a breakpoint set
     // in its margin, Test; the program stops on that line, the debugger
     // shows it highlighted with the local variable, the editor marks it.

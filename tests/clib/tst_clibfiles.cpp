@@ -63,8 +63,11 @@ QString PreAfter(const QString &Html, const QString &Anchor) {
 // A C program of Functions functions, each with a table of its own, that
 // prints one number; Expected gets what the host computes for it.
 QByteArray GeneratedProgram(int Functions, QByteArray &Expected) {
-    QByteArray src("#include <stdio.h>\n");
-    quint32 s = 1;
+    // Initialised data, BSS and the heap, besides the code and tables.
+    QByteArray src("#include <stdio.h>\n#include <stdlib.h>\n"
+                   "static unsigned long start = 12345;\n"
+                   "static unsigned char zero[3000];\n");
+    quint32 s = 12345 + 3000;
     for (int i = 0; i < Functions; ++i) {
         QByteArray table;
         for (int k = 0; k < 40; ++k) {
@@ -79,7 +82,10 @@ QByteArray GeneratedProgram(int Functions, QByteArray &Expected) {
                "        a = a * 3 + t" +
                n + "[k] + " + n + ";\n    return a;\n}\n";
     }
-    src += "int main(void) {\n    unsigned long s = 1;\n";
+    src += "int main(void) {\n    unsigned long s = start;\n    unsigned int i;\n"
+           "    char *heap = malloc(2000);\n"
+           "    if (heap == NULL) return 2;\n"
+           "    for (i = 0; i < sizeof zero; ++i) s += zero[i] + 1;\n";
     for (int i = 0; i < Functions; ++i)
         src += "    s = f" + QByteArray::number(i) + "(s);\n";
     src += "    printf(\"%lu\\n\", s);\n    return 0;\n}\n";

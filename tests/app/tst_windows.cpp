@@ -300,24 +300,10 @@ private slots:
             w.SimForm->EditorMenuClick();
             w.SimForm->RealtimeMenu->trigger();
             editor.NewCMenu->trigger();
-            editor.CodeEditor->setText(
-                QStringLiteral("#include <stdio.h>\n"
-                               "int main(void) {\n"
-                               "    FILE *fp;\n"
-                               "    char line[100];\n"
-                               "    fp = fopen(\"test.txt\", \"w\");\n"
-                               "    if (fp == NULL) { perror(\"test.txt\"); return 1; }\n"
-                               "    fprintf(fp, \"Hello, %s!\\n\", \"file\");\n"
-                               "    fclose(fp);\n"
-                               "    fp = fopen(\"test.txt\", \"r\");\n"
-                               "    if (fp == NULL) { perror(\"test.txt\"); return 1; }\n"
-                               "    while (fgets(line, sizeof(line), fp) != NULL)\n"
-                               "        printf(\"%s\", line);\n"
-                               "    fclose(fp);\n"
-                               "    if (remove(\"test.txt\") != 0) perror(\"remove\");\n"
-                               "    if (fopen(\"test.txt\", \"r\") == NULL) perror(\"test.txt\");\n"
-                               "    return 0;\n"
-                               "}\n"));
+            const QByteArray source = ReadFile(
+                QStringLiteral(VANTREL_SOURCE_DIR "/tests/clib/programs/textbookperror.c"));
+            QVERIFY(!source.isEmpty());
+            editor.CodeEditor->setText(QString::fromLatin1(source));
             editor.RunSaveDialog = [&editor](QFileDialog &) {
                 return editor.TreeRoot() + QStringLiteral("/book.c");
             };
@@ -327,7 +313,7 @@ private slots:
             QVERIFY2(w.CompileForm->SizeLine().endsWith(QLatin1String(" of 24,576 bytes.")),
                      qPrintable(w.CompileForm->SizeLine()));
             const QString expected(
-                QStringLiteral("Hello, file!\ntest.txt: No such file or directory"));
+                QStringLiteral("Hello, file!\n2 lines\ntest.txt: No such file or directory"));
             QTRY_VERIFY2_WITH_TIMEOUT(
                 w.SimForm->Konsole->Text().contains(expected),
                 qPrintable(w.SimForm->Konsole->Text() + u'|' + w.SimForm->StatusPanels[0]->text()),

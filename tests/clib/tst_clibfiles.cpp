@@ -93,28 +93,6 @@ QByteArray GeneratedProgram(int Functions, QByteArray &Expected) {
     return src;
 }
 
-// The textbook file program with remove() and perror(), too large for one
-// block as the editor builds it.
-const QByteArray
-    TextbookWithPerror("#include <stdio.h>\n"
-                       "int main(void) {\n"
-                       "    FILE *fp;\n"
-                       "    char line[100];\n"
-                       "    fp = fopen(\"test.txt\", \"w\");\n"
-                       "    if (fp == NULL) { perror(\"test.txt\"); return 1; }\n"
-                       "    fprintf(fp, \"Hello, %s!\\n\", \"file\");\n"
-                       "    fprintf(fp, \"%d lines\\n\", 2);\n"
-                       "    fclose(fp);\n"
-                       "    fp = fopen(\"test.txt\", \"r\");\n"
-                       "    if (fp == NULL) { perror(\"test.txt\"); return 1; }\n"
-                       "    while (fgets(line, sizeof(line), fp) != NULL)\n"
-                       "        printf(\"%s\", line);\n"
-                       "    fclose(fp);\n"
-                       "    if (remove(\"test.txt\") != 0) perror(\"remove\");\n"
-                       "    if (fopen(\"test.txt\", \"r\") == NULL) perror(\"test.txt\");\n"
-                       "    return 0;\n"
-                       "}\n");
-
 } // namespace
 
 class TstClibFiles : public QObject {
@@ -431,7 +409,7 @@ void TstClibFiles::largeProgramRunsFromTheCard_data() {
     const QByteArray generated = GeneratedProgram(100, sum);
     QTest::newRow("generated, 100 functions with tables") << generated << 14000 << sum << Files{};
     QTest::newRow("textbook with perror and remove")
-        << TextbookWithPerror << 4095
+        << ReadFile(Source("tests/clib/programs/textbookperror.c")) << 4095
         << QByteArray("Hello, file!\n2 lines\ntest.txt: No such file or directory\n") << Files{};
 }
 

@@ -39,13 +39,7 @@ void TGameMachine::WriteProgramToCard(const QString &FileName, uint16_t LoadAddr
         throw ELoadError(QStringLiteral("The card \"%1\" has neither a bootable nor a free block.")
                              .arg(FMemcard->Filename()));
     const TProgramBlock program = ReadProgramFile(FileName, LoadAddress);
-    try {
-        StoreBootProgram(*FMemcard, QFileInfo(FileName).fileName(), atVantrelCompiler, program);
-    } catch (const ECardBlockError &e) {
-        throw ELoadError(QStringLiteral("The card \"%1\" cannot take \"%2\": %3")
-                             .arg(FMemcard->Filename(), QFileInfo(FileName).fileName(),
-                                  QString::fromLocal8Bit(e.what())));
-    }
+    StoreBootProgram(*FMemcard, QFileInfo(FileName).fileName(), atVantrelCompiler, program);
 }
 
 void TGameMachine::LoadBasic() {

@@ -4,6 +4,12 @@
 
 #include <algorithm>
 
+bool HasPartLoader(const TProgramBlock &Program) {
+    return Program.Load == 0x2000 && !Program.Code.isEmpty() &&
+           uint8_t(Program.Code.at(0)) == 0x4C &&
+           Program.Code.left(BootFirstBytes).contains("BOOT PART ");
+}
+
 QString BootPartTitle(int Part) {
     return QStringLiteral("BOOT PART %1").arg(Part);
 }
@@ -67,6 +73,8 @@ void StoreBootProgram(TLazMemcard &Card, const QString &Title, quint8 AppType,
     const qsizetype size = Program.Code.size();
     const bool whole = size + 2 <= blockSize;
     const int parts = whole ? 0 : int((size - BootFirstBytes + BootPartBytes - 1) / BootPartBytes);
+    if (!whole && (!HasPartLoader(Program) || size > 0xFFFF))
+        throw ECardBlockError("Not enough space in block!");
     if (!whole && blockSize != BootBlockSize)
         throw ECardBlockError(
             QStringLiteral("A program of %1 bytes needs a card of %2-byte blocks.")

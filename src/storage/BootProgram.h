@@ -16,6 +16,10 @@ inline constexpr int BootFirstBytes = BootBlockSize - 2;   // behind the load ad
 inline constexpr int BootPartBytes = BootBlockSize;        // a part has no load address
 inline constexpr int BootLastPart = CardLastDataBlock + 1; // part 2 .. 16: never more than fits
 
+// True for an image that brings the loader of its parts: loaded at $2000,
+// a JMP first and the parts' titles in its first block.
+bool HasPartLoader(const TProgramBlock &Program);
+
 // "BOOT PART n".
 QString BootPartTitle(int Part);
 // The part number of a title ("boot part 3": 3, case ignored), or 0.
@@ -35,6 +39,7 @@ TProgramBlock ReadBootProgram(TLazMemcard &Card);
 // parts in the blocks of the earlier parts and free blocks. Parts of an
 // earlier boot program that are left over become free. One change of the
 // card: when anything does not fit, nothing is written and ECardBlockError
-// says why.
+// says why ("Not enough space in block!" for a program over one block
+// without the loader).
 void StoreBootProgram(TLazMemcard &Card, const QString &Title, quint8 AppType,
                       const TProgramBlock &Program);

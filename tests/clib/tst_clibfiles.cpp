@@ -493,7 +493,7 @@ void TstClibFiles::largeProgramThatDoesNotFitLeavesTheCard() {
     try {
         FMachine.Machine->WriteProgramToCard(bin, MemoryMap::ProgramLoad);
         QFAIL("stored");
-    } catch (const ELoadError &e) {
+    } catch (const ECardBlockError &e) {
         QVERIFY2(QByteArray(e.what()).contains("Not enough free blocks"), e.what());
     }
     card.Flush();

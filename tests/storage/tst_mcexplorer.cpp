@@ -641,7 +641,11 @@ void TestMCExplorer::bootProgramInPartsIsOneRow() {
     file.AppType = atCFFA1;
     file.DataSize = 10;
     f.explorer->Memcard->SaveBlocks({{1, Pattern(4096), file}}, {});
-    const QByteArray image = Pattern(4094 + 4096 + 100, 5);
+    QByteArray image = Pattern(4094 + 4096 + 100, 5);
+    image.replace(0, 15,
+                  QByteArray("\x4C\x10\x20\x00\x00"
+                             "BOOT PART ",
+                             15)); // the loader's marks
     StoreBootProgram(*f.explorer->Memcard, QStringLiteral("big.bin"), atVantrelCompiler,
                      {0x2000, image});
     f.explorer->RefreshCardView();

@@ -553,9 +553,9 @@ int Exec(TCoreRecord *core, TCPURegisters *r, uint8_t *mem, uint16_t pc);
 // holds it as a small leaf function without saved registers (M6502_step's
 // table, and the trapping path); the batched run inlines all of them.
 template <int OP, bool T>
-__attribute__((always_inline)) inline int Body(TCoreRecord *core, TCPURegisters *const r,
-                                               uint8_t *const mem, const uint16_t pc) {
-    const TCallbackTable *const cb = core->callbacks;
+__attribute__((always_inline)) inline int Body(TCoreRecord *core, const TCallbackTable *const cb,
+                                               TCPURegisters *const r, uint8_t *const mem,
+                                               const uint16_t pc) {
     switch (OP) {
         R_GROUP(0x00, ora)
         R_GROUP(0x20, anda)
@@ -800,7 +800,7 @@ __attribute__((always_inline)) inline int Body(TCoreRecord *core, TCPURegisters 
 
 template <int OP, bool T>
 __attribute__((noinline)) int Exec(TCoreRecord *core, TCPURegisters *r, uint8_t *mem, uint16_t pc) {
-    return Body<OP, T>(core, r, mem, pc);
+    return Body<OP, T>(core, core->callbacks, r, mem, pc);
 }
 
 using Handler = int (*)(TCoreRecord *, TCPURegisters *, uint8_t *, uint16_t);
@@ -867,6 +867,8 @@ uint64_t RunBatch(TCoreRecord *core, const volatile uint64_t *Budget, const uint
                   uint64_t *Instructions, int *Looped) {
     TCPURegisters *const r = core->registers;
     uint8_t *const mem = core->memory;
+    // Read once: stores into memory would otherwise make every body load it again.
+    const TCallbackTable *const cb = core->callbacks;
     const uint64_t *const budget = const_cast<const uint64_t *>(Budget);
     uint64_t done = 0, count = 0;
     int looped = 0;
@@ -885,7 +887,7 @@ uint64_t RunBatch(TCoreRecord *core, const volatile uint64_t *Budget, const uint
     } while (0)
     NEXT;
 #define BODY(n)                                                                                    \
-    op_##n : done += unsigned(Body<n, false>(core, r, mem, pc));                                   \
+    op_##n : done += unsigned(Body<n, false>(core, cb, r, mem, pc));                               \
     ++count;                                                                                       \
     if constexpr (Loops && MayStay(n)) {                                                           \
         if (__builtin_expect(r->PC == pc, 0)) {                                                    \

@@ -941,17 +941,21 @@ void TestCore6502::arithmetic_data() {
     QTest::addColumn<int>("alu");
     QTest::addColumn<int>("operand");
     QTest::addColumn<bool>("decimal");
+    QTest::addColumn<bool>("batched");
     struct Op {
         const char *name;
         int opcode, alu, operand;
     };
-    for (bool decimal : {false, true}) {
-        for (const Op &op :
-             {Op{"ADC #imm", 0x69, Add, Immediate}, Op{"SBC #imm", 0xE9, Sub, Immediate},
-              Op{"SBC #imm $EB", 0xEB, Sub, Immediate}, Op{"ISC zp", 0xE7, Sub, IncrementedZp},
-              Op{"RRA zp", 0x67, Add, RotatedZp}})
-            QTest::addRow("%s %s", op.name, decimal ? "decimal" : "binary")
-                << op.opcode << op.alu << op.operand << decimal;
+    for (bool batched : {false, true}) {
+        for (bool decimal : {false, true}) {
+            for (const Op &op :
+                 {Op{"ADC #imm", 0x69, Add, Immediate}, Op{"SBC #imm", 0xE9, Sub, Immediate},
+                  Op{"SBC #imm $EB", 0xEB, Sub, Immediate}, Op{"ISC zp", 0xE7, Sub, IncrementedZp},
+                  Op{"RRA zp", 0x67, Add, RotatedZp}})
+                QTest::addRow("%s %s%s", op.name, decimal ? "decimal" : "binary",
+                              batched ? ", batched run" : "")
+                    << op.opcode << op.alu << op.operand << decimal << batched;
+        }
     }
 }
 
@@ -962,6 +966,7 @@ void TestCore6502::arithmetic() {
     QFETCH(int, alu);
     QFETCH(int, operand);
     QFETCH(bool, decimal);
+    QFETCH(bool, batched);
 
     CoreFixture cpu;
     TCPURegisters &r = cpu.regs();
@@ -988,7 +993,12 @@ void TestCore6502::arithmetic() {
                 r.A = uint8_t(a);
                 r.P = uint8_t(mode | carryIn);
                 r.PC = 0x0300;
-                cpu.step();
+                if (batched) {
+                    volatile uint64_t budget = 1; // one instruction
+                    M6502_run(cpu.core(), &budget, nullptr, nullptr);
+                } else {
+                    cpu.step();
+                }
 
                 const AluResult want = alu == Add
                                            ? (decimal ? adcDecimal(a, m, c) : adcBinary(a, m, c))

@@ -292,7 +292,7 @@ void TstScenarioChooser::cardDescription_data() {
                  {"DESCRIPTION", btAnsiString,
                   QByteArray("Counter\r\nCount to ten,\r\non the display.\r\n"
                              "Progress: Course 3\r\n\0rest",
-                             70)}})
+                             66)}})
         << "Counter"
         << "Count to ten, on the display."
         << "Course 3";

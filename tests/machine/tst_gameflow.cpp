@@ -43,6 +43,13 @@ private:
         QTRY_VERIFY(F->Konsole->isEnabled()); // an advanced sandbox at the first activation
     }
     uint8_t *Mem() { return F->MOS6502().Memory(); }
+    // The stock First Steps card, written into the workspace.
+    static QString FirstStepsCard() {
+        const QString name = QStringLiteral("Scenarios/FirstSteps.smc");
+        QFile card(name);
+        if (card.open(QIODevice::WriteOnly)) card.write(Resource(name));
+        return name;
+    }
     void Put(uint16_t At, const QByteArray &Code) { F->MOS6502().Binding()->WriteString(Code, At); }
     uint64_t GameCycles() { return F->MOS6502().Binding()->CycleCount(csGame); }
     // Runs Act on the next modal window once it is on screen.
@@ -108,11 +115,7 @@ private slots:
         Started();
         TSCRunnerForm runner(F->Clock());
         F->SetRunner(&runner);
-        QFile card(QStringLiteral("Scenarios/FirstSteps.smc"));
-        QVERIFY(card.open(QIODevice::WriteOnly));
-        card.write(Resource(QStringLiteral("Scenarios/FirstSteps.smc")));
-        card.close();
-        F->StartNewGame(gtScenario, card.fileName());
+        F->StartNewGame(gtScenario, FirstStepsCard());
         QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
         QVERIFY(runner.Active());
         QVERIFY(F->EditorMenu->isEnabled() && F->EditorBtn->isEnabled());
@@ -133,11 +136,7 @@ private slots:
         F->SaveGame(QStringLiteral("States/plain.sav"));
         TSCRunnerForm runner(F->Clock());
         F->SetRunner(&runner);
-        QFile card(QStringLiteral("Scenarios/FirstSteps.smc"));
-        QVERIFY(card.open(QIODevice::WriteOnly));
-        card.write(Resource(QStringLiteral("Scenarios/FirstSteps.smc")));
-        card.close();
-        F->StartNewGame(gtScenario, card.fileName());
+        F->StartNewGame(gtScenario, FirstStepsCard());
         QVERIFY(runner.Active());
         if (how == QLatin1String("open"))
             QVERIFY(F->OpenFile(QStringLiteral("States/plain.sav")));

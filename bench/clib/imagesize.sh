@@ -4,6 +4,8 @@
 # of a build tree: as the code editor builds them (cc65 without options) and
 # with cc65 -O. A game image holds at most 4094 bytes; ld65 refuses more, so
 # the programs are linked with a roomy copy of game.cfg to measure them all.
+# The last column is what the editor stores: a program over 4094 bytes is
+# linked again with gamebig.cfg (loader included) and takes several blocks.
 #   bench/clib/imagesize.sh [BUILD_DIR]     (default: build)
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +20,7 @@ cp "$here/../../tests/clib/programs/textbook.c" "$work"
 sed 's/printf("Cannot open file\\n");/perror("test.txt");/' "$work/textbook.c" > "$work/perror.c"
 cp "$here/../../guest/examples/files.c" "$work/example.c"
 cd "$work"
-printf '%-10s %8s %8s\n' program editor "-O"
+printf '%-10s %8s %8s %14s\n' program editor "-O" "blocks (-O)"
 for src in hello fprintf fputs textbook perror seek example; do
     line=$(printf '%-10s' "$src")
     for opt in "" "-O"; do
@@ -29,6 +31,13 @@ for src in hello fprintf fputs textbook perror seek example; do
         [ "$size" -le 4094 ] || size="$size!"
         line="$line $(printf '%8s' "$size")"
     done
-    echo "$line"
+    if ld65 -C "$clib/game.cfg" -o "$src.bin" "$src.o" "$clib/game.lib" 2>/dev/null; then
+        blocks="1 ($(stat -c %s "$src.bin"))"
+    else
+        ld65 -C "$clib/gamebig.cfg" -o "$src.bin" "$src.o" "$clib/game.lib"
+        big=$(stat -c %s "$src.bin")
+        blocks="$(( 1 + (big - 4094 + 4095) / 4096 )) ($big)"
+    fi
+    echo "$line $(printf '%14s' "$blocks")"
 done
 echo "(! = over 4094 bytes: ld65 refuses it with game.cfg)"

@@ -202,11 +202,14 @@ template <bool StopAtLoop> uint64_t TM6502::RunLoop(uint8_t Index, uint64_t Cycl
         const uint64_t cycles = FCycleCount[Index];
         const uint64_t instructions = FInstructionCount[Index];
         const uint8_t *map = FBreakMaps[Index];
+        bool looped = false;
         if (FActive != bit) {
             // Other cores run too: step them all, in slot order.
             Step();
-        } else if (StopAtLoop || FMonitors[Index] || (map && map[pc])) {
+            looped = core->registers->PC == pc;
+        } else if (FMonitors[Index] || (map && map[pc])) {
             if (!StepDebug(Index)) break; // a breakpoint stopped it
+            looped = core->registers->PC == pc;
         } else {
             // Only this core runs: the core's batched run. A change of any
             // run flag zeroes FBudget, which ends it at once; the loop then
@@ -214,14 +217,18 @@ template <bool StopAtLoop> uint64_t TM6502::RunLoop(uint8_t Index, uint64_t Cycl
             FBreakResume[Index] = -1;
             FBudget = remaining;
             uint64_t n = 0;
-            const uint64_t done = M6502_run(core, &FBudget, map, &n);
+            int stayed = 0;
+            const uint64_t done = StopAtLoop
+                                      ? M6502_run_until_loop(core, &FBudget, map, &n, &stayed)
+                                      : M6502_run(core, &FBudget, map, &n);
             FBudget = 0;
             FCycleCount[Index] += done;
             FInstructionCount[Index] += n;
+            looped = stayed != 0;
         }
         count += FInstructionCount[Index] - instructions;
         remaining -= std::min(remaining, FCycleCount[Index] - cycles);
-        if (StopAtLoop && core->registers->PC == pc) break;
+        if (StopAtLoop && looped) break;
     }
     return count;
 }

@@ -553,9 +553,9 @@ int Exec(TCoreRecord *core, TCPURegisters *r, uint8_t *mem, uint16_t pc);
 // holds it as a small leaf function without saved registers (M6502_step's
 // table, and the trapping path); the batched run inlines all of them.
 template <int OP, bool T>
-__attribute__((always_inline)) inline int Body(TCoreRecord *core, TCPURegisters *const r,
-                                               uint8_t *const mem, const uint16_t pc) {
-    const TCallbackTable *const cb = core->callbacks;
+__attribute__((always_inline)) inline int Body(TCoreRecord *core, const TCallbackTable *const cb,
+                                               TCPURegisters *const r, uint8_t *const mem,
+                                               const uint16_t pc) {
     switch (OP) {
         R_GROUP(0x00, ora)
         R_GROUP(0x20, anda)
@@ -800,7 +800,7 @@ __attribute__((always_inline)) inline int Body(TCoreRecord *core, TCPURegisters 
 
 template <int OP, bool T>
 __attribute__((noinline)) int Exec(TCoreRecord *core, TCPURegisters *r, uint8_t *mem, uint16_t pc) {
-    return Body<OP, T>(core, r, mem, pc);
+    return Body<OP, T>(core, core->callbacks, r, mem, pc);
 }
 
 using Handler = int (*)(TCoreRecord *, TCPURegisters *, uint8_t *, uint16_t);
@@ -831,17 +831,47 @@ namespace {
     OPCODE_ROW(X, 0x8) OPCODE_ROW(X, 0x9) OPCODE_ROW(X, 0xA) OPCODE_ROW(X, 0xB)                    \
     OPCODE_ROW(X, 0xC) OPCODE_ROW(X, 0xD) OPCODE_ROW(X, 0xE) OPCODE_ROW(X, 0xF)
 
+// Opcodes after which the PC can be where it was: jumps, calls, returns,
+// branches, BRK and the jams.
+constexpr bool MayStay(int op) {
+    switch (op) {
+    case 0x00:
+    case 0x20:
+    case 0x40:
+    case 0x4C:
+    case 0x60:
+    case 0x6C:
+    case 0x02:
+    case 0x12:
+    case 0x22:
+    case 0x32:
+    case 0x42:
+    case 0x52:
+    case 0x62:
+    case 0x72:
+    case 0x92:
+    case 0xB2:
+    case 0xD2:
+    case 0xF2: return true;
+    default: return (op & 0x1F) == 0x10;
+    }
+}
+
 // The batched run: every opcode's body inlined, each followed by its own
 // look at the budget (and the break map) and its own jump to the next
 // opcode's body, so no instruction costs a call. The budget is read anew
-// after anything that can change it: a trap is a call.
-template <bool Breaks>
+// after anything that can change it: a trap is a call. With Loops, the
+// opcodes that can leave the PC unchanged also look for that.
+template <bool Breaks, bool Loops>
 uint64_t RunBatch(TCoreRecord *core, const volatile uint64_t *Budget, const uint8_t *BreakMap,
-                  uint64_t *Instructions) {
+                  uint64_t *Instructions, int *Looped) {
     TCPURegisters *const r = core->registers;
     uint8_t *const mem = core->memory;
+    // Read once: stores into memory would otherwise make every body load it again.
+    const TCallbackTable *const cb = core->callbacks;
     const uint64_t *const budget = const_cast<const uint64_t *>(Budget);
     uint64_t done = 0, count = 0;
+    int looped = 0;
     uint16_t pc = 0;
 #define LABEL(n) &&op_##n,
     static const void *const bodies[256] = {OPCODES(LABEL)};
@@ -857,14 +887,21 @@ uint64_t RunBatch(TCoreRecord *core, const volatile uint64_t *Budget, const uint
     } while (0)
     NEXT;
 #define BODY(n)                                                                                    \
-    op_##n : done += unsigned(Body<n, false>(core, r, mem, pc));                                   \
+    op_##n : done += unsigned(Body<n, false>(core, cb, r, mem, pc));                               \
     ++count;                                                                                       \
+    if constexpr (Loops && MayStay(n)) {                                                           \
+        if (__builtin_expect(r->PC == pc, 0)) {                                                    \
+            looped = 1;                                                                            \
+            goto out;                                                                              \
+        }                                                                                          \
+    }                                                                                              \
     NEXT;
     OPCODES(BODY)
 #undef BODY
 #undef NEXT
 out:
     if (Instructions) *Instructions = count;
+    if (Looped) *Looped = looped;
     return done;
 }
 
@@ -875,6 +912,12 @@ out:
 
 uint64_t M6502_run(TCoreRecord *core, const volatile uint64_t *Budget, const uint8_t *Breaks,
                    uint64_t *Instructions) {
-    return Breaks ? RunBatch<true>(core, Budget, Breaks, Instructions)
-                  : RunBatch<false>(core, Budget, nullptr, Instructions);
+    return Breaks ? RunBatch<true, false>(core, Budget, Breaks, Instructions, nullptr)
+                  : RunBatch<false, false>(core, Budget, nullptr, Instructions, nullptr);
+}
+
+uint64_t M6502_run_until_loop(TCoreRecord *core, const volatile uint64_t *Budget,
+                              const uint8_t *Breaks, uint64_t *Instructions, int *Looped) {
+    return Breaks ? RunBatch<true, true>(core, Budget, Breaks, Instructions, Looped)
+                  : RunBatch<false, true>(core, Budget, nullptr, Instructions, Looped);
 }

@@ -44,6 +44,11 @@ int M6502_step(TCoreRecord *core); // one instruction; returns its clock cycles
 // cycles used; *Instructions, when given, gets the instructions executed.
 uint64_t M6502_run(TCoreRecord *core, const volatile uint64_t *Budget, const uint8_t *Breaks,
                    uint64_t *Instructions);
+// M6502_run that also ends after an instruction that leaves the PC where it
+// was (a jump, branch or call to itself, a jam); *Looped, when given, gets 1
+// if that ended it, else 0.
+uint64_t M6502_run_until_loop(TCoreRecord *core, const volatile uint64_t *Budget,
+                              const uint8_t *Breaks, uint64_t *Instructions, int *Looped);
 
 #ifdef __cplusplus
 }

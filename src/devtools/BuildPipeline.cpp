@@ -1,5 +1,6 @@
 #include "BuildPipeline.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 TSourceKind SourceKindOf(const QString &Name) {
@@ -48,6 +49,38 @@ QList<TToolInvocation> PlanBuild(const QString &Name, TCodeMode Mode, bool Gener
     if (kind == skC) link.Arguments << clib + target + QStringLiteral(".lib");
     runs.append(link);
     return runs;
+}
+
+bool OverflowsCardBlock(const QStringList &LinkerLines) {
+    for (const QString &line : LinkerLines)
+        if (line.contains(QLatin1String("overflows memory area 'CARDBLOCK'"))) return true;
+    return false;
+}
+
+TToolInvocation BigProgramLink(const TToolInvocation &Link) {
+    TToolInvocation big = Link;
+    const qsizetype at = big.Arguments.indexOf(QStringLiteral("-C"));
+    if (at >= 0 && at + 1 < big.Arguments.size() &&
+        big.Arguments.at(at + 1).endsWith(QLatin1String("/game.cfg")))
+        big.Arguments[at + 1] = big.Arguments.at(at + 1).chopped(8) + QStringLiteral("gamebig.cfg");
+    return big;
+}
+
+TProgramRoom ProgramRoom(const QByteArray &Image) {
+    constexpr int oneBlock = 4094, area = 0x6000, start = 0x2000;
+    if (Image.size() <= oneBlock) return {int(Image.size()), oneBlock};
+    int used = int(Image.size());
+    if (Image.size() >= 5 && uint8_t(Image.at(0)) == 0x4C) { // JMP over the end word
+        const int end = uint8_t(Image.at(3)) | uint8_t(Image.at(4)) << 8;
+        if (end - start >= used && end - start <= area) used = end - start;
+    }
+    return {used, area};
+}
+
+QString ProgramSizeLine(const TProgramRoom &Room) {
+    const QLocale english(QLocale::English);
+    return QStringLiteral("Program size: %1 of %2 bytes.")
+        .arg(english.toString(Room.Used), english.toString(Room.Size));
 }
 
 bool ToolStopsBuild(TTool Tool, int ExitCode) {

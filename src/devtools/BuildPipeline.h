@@ -41,6 +41,24 @@ QList<TToolInvocation> PlanBuild(const QString &Name, TCodeMode Mode, bool Gener
                                  bool GenerateList, const QString &CC65Directory,
                                  const QString &CurrentDir, bool DebugInfo = false);
 
+// Programs larger than one card block: when the link with game.cfg reports
+// that the program overflows the card block, the build links again with
+// gamebig.cfg (same library), and stores the program in several blocks.
+bool OverflowsCardBlock(const QStringList &LinkerLines);
+// Link with gamebig.cfg in place of game.cfg; other links unchanged.
+TToolInvocation BigProgramLink(const TToolInvocation &Link);
+
+// The room a program built for a game takes and has: the image of a
+// one-block program in its 4094 bytes, or the area from $2000 to the end of
+// BSS (the word at offset 3 of the loader) of a larger one in 24,576 bytes.
+struct TProgramRoom {
+    int Used = 0;
+    int Size = 0;
+};
+TProgramRoom ProgramRoom(const QByteArray &Image);
+// "Program size: 11,812 of 24,576 bytes."
+QString ProgramSizeLine(const TProgramRoom &Room);
+
 // True when a tool that ended with ExitCode stops the build: the compiler and
 // the assembler on a code above zero, the linker on any code but zero.
 bool ToolStopsBuild(TTool Tool, int ExitCode);

@@ -2,6 +2,7 @@
 // editor builds, and the BASIC image.
 #include "GameMachine.h"
 
+#include "BootProgram.h"
 #include "ProgramBlock.h"
 
 #include <QFileInfo>
@@ -12,6 +13,8 @@ bool TGameMachine::BootFromCard() {
     ActivateCard();
     const int block = FMemcard->FindBlock(btBootable);
     if (block == 0) return false;
+    // A program in parts loads them through the device.
+    if (BootProgramBlocks(*FMemcard).size() > 1 && !FCFFA1Installed) EnableCFFA1();
     FMemcard->SetBlockID(quint8(block));
     StartProgram(ReadProgramBlock(*FMemcard));
     return true;
@@ -32,13 +35,11 @@ void TGameMachine::LoadProgramFile(const QString &FileName, uint16_t LoadAddress
 
 void TGameMachine::WriteProgramToCard(const QString &FileName, uint16_t LoadAddress) {
     ActivateCard();
-    int block = FMemcard->FindBlock(btBootable);
-    if (block == 0) block = FMemcard->FindFreeBlock();
-    if (block == 0)
+    if (FMemcard->FindBlock(btBootable) == 0 && FMemcard->FindFreeBlock() == 0)
         throw ELoadError(QStringLiteral("The card \"%1\" has neither a bootable nor a free block.")
                              .arg(FMemcard->Filename()));
-    WriteProgramBlock(*FMemcard, block, QFileInfo(FileName).fileName(), btBootable,
-                      atVantrelCompiler, ReadProgramFile(FileName, LoadAddress));
+    const TProgramBlock program = ReadProgramFile(FileName, LoadAddress);
+    StoreBootProgram(*FMemcard, QFileInfo(FileName).fileName(), atVantrelCompiler, program);
 }
 
 void TGameMachine::LoadBasic() {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 TLazMemcard::TLazMemcard(QObject *parent) : QObject(parent) {
     FFlushTimer.setSingleShot(true);
@@ -96,6 +97,27 @@ void TLazMemcard::SaveBlock() {
     if (Block.isEmpty()) throw ECardBlockError("No memory card block is selected.");
     FCard->WriteBlockAndHeader(FBlockID, Block, Header);
     RefreshTitle(FBlockID);
+    Changed();
+}
+
+void TLazMemcard::SaveBlocks(const QList<TBlockWrite> &Writes, const QList<int> &Cleared) {
+    if (!FActive) return;
+    for (const TBlockWrite &w : Writes)
+        if (w.Index < CardFirstDataBlock || w.Index > CardLastDataBlock ||
+            w.Data.size() < FCard->BlockSize())
+            throw ECardBlockError("Cannot write block " + std::to_string(w.Index) + ".");
+    {
+        const TCardChange change; // a signal handler never sees half of it
+        for (const TBlockWrite &w : Writes) {
+            FCard->WriteBlockAndHeader(w.Index, w.Data, w.Header);
+            RefreshTitle(w.Index);
+        }
+        for (int index : Cleared) {
+            FCard->ClearBlockHeader(index);
+            RefreshTitle(index);
+        }
+    }
+    if (FBlockID != 0) SetBlockID(FBlockID);
     Changed();
 }
 

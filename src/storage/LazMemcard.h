@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,16 @@ public:
     // and rebuilds BlockList. Throws ECardBlockError when block 0 is selected
     // (the directory is never overwritten) or no block has been selected.
     void SaveBlock();
+    // One block of a change made as a whole.
+    struct TBlockWrite {
+        int Index = 0;
+        QByteArray Data; // its first BlockSize bytes are written
+        TBlockHeader Header;
+    };
+    // Writes the blocks and blanks the records of Cleared as one change, which
+    // reaches the file whole. Throws ECardBlockError, before anything is
+    // written, for block 0, a number past 15 or short data.
+    void SaveBlocks(const QList<TBlockWrite> &Writes, const QList<int> &Cleared);
     // Fresh directory; rebuilds BlockList.
     void Format();
     // 0..15, 0 meaning none.

@@ -284,6 +284,48 @@ private slots:
         QVERIFY(QDir::setCurrent(old));
     }
 
+    // A textbook C program larger than one card block, written in the editor
+    // and started with Test: stored in several blocks, loaded before main.
+    void largeProgramRunsFromTest() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString old = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QStringList errors;
+        SetErrorHandler([&errors](const QString &m) { errors << m; });
+        QVERIFY(SetUpWorkspace().isEmpty());
+        {
+            TWindows w({});
+            TEditorForm &editor = *w.EditorForm;
+            w.SimForm->EditorMenuClick();
+            w.SimForm->RealtimeMenu->trigger();
+            editor.NewCMenu->trigger();
+            const QByteArray source = ReadFile(
+                QStringLiteral(VANTREL_SOURCE_DIR "/tests/clib/programs/textbookperror.c"));
+            QVERIFY(!source.isEmpty());
+            editor.CodeEditor->setText(QString::fromLatin1(source));
+            editor.RunSaveDialog = [&editor](QFileDialog &) {
+                return editor.TreeRoot() + QStringLiteral("/book.c");
+            };
+            QVERIFY(editor.SaveAsMenuClick());
+            editor.TestMenu->trigger();
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+            QVERIFY2(w.CompileForm->SizeLine().endsWith(QLatin1String(" of 24,576 bytes.")),
+                     qPrintable(w.CompileForm->SizeLine()));
+            const QString expected(
+                QStringLiteral("Hello, file!\n2 lines\ntest.txt: No such file or directory"));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                w.SimForm->Konsole->Text().contains(expected),
+                qPrintable(w.SimForm->Konsole->Text() + u'|' + w.SimForm->StatusPanels[0]->text()),
+                30000);
+            QVERIFY(
+                w.SimForm->Machine().Memcard().BlockList().contains(QStringLiteral("BOOT PART 2")));
+            w.SimForm->StopBtnClick();
+        }
+        FreeM6502();
+        QVERIFY(QDir::setCurrent(old));
+    }
+
     // A newcomer's way: a C program written in the editor, a breakpoint set
     // in its margin, Test; the program stops on that line, the debugger
     // shows it highlighted with the local variable, the editor marks it.

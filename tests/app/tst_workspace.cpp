@@ -55,8 +55,8 @@ private slots:
         for (const QString &folder : WorkspaceFolders())
             QVERIFY(QDir(folder).exists());
         for (const char *name :
-             {"clib/game.lib", "clib/game.cfg", "clib/scenario.lib", "clib/scenario.cfg",
-              "Scenarios/FirstSteps.smc", "Scenarios/SegmentCounter.smc",
+             {"clib/game.lib", "clib/game.cfg", "clib/gamebig.cfg", "clib/scenario.lib",
+              "clib/scenario.cfg", "Scenarios/FirstSteps.smc", "Scenarios/SegmentCounter.smc",
               "Scenarios/SaveAndLoad.smc", "Scenarios/Course/Lesson1.smc",
               "Scenarios/Course/Lesson8.smc", "KERNEL.kmc"})
             QVERIFY2(StockFiles().contains(QLatin1String(name)), name);

@@ -6,6 +6,8 @@
 #include "GameProgram.h"
 #include "RunProcess.h"
 
+#include "BootProgram.h"
+#include "BuildPipeline.h"
 #include "CFFA1Device.h"
 #include "MachineFixture.h"
 
@@ -58,6 +60,39 @@ QString PreAfter(const QString &Html, const QString &Anchor) {
     return text;
 }
 
+// A C program of Functions functions, each with a table of its own, that
+// prints one number; Expected gets what the host computes for it.
+QByteArray GeneratedProgram(int Functions, QByteArray &Expected) {
+    // Initialised data, BSS and the heap, besides the code and tables.
+    QByteArray src("#include <stdio.h>\n#include <stdlib.h>\n"
+                   "static unsigned long start = 12345;\n"
+                   "static unsigned char zero[3000];\n");
+    quint32 s = 12345 + 3000;
+    for (int i = 0; i < Functions; ++i) {
+        QByteArray table;
+        for (int k = 0; k < 40; ++k) {
+            const int v = (i * 37 + k * 11) % 251;
+            table += (k ? "," : "") + QByteArray::number(v);
+            s = s * 3 + quint32(v) + quint32(i);
+        }
+        const QByteArray n = QByteArray::number(i);
+        src += "static const unsigned char t" + n + "[40] = {" + table + "};\n" +
+               "static unsigned long f" + n +
+               "(unsigned long a) {\n    unsigned char k;\n    for (k = 0; k < 40; ++k)\n"
+               "        a = a * 3 + t" +
+               n + "[k] + " + n + ";\n    return a;\n}\n";
+    }
+    src += "int main(void) {\n    unsigned long s = start;\n    unsigned int i;\n"
+           "    char *heap = malloc(2000);\n"
+           "    if (heap == NULL) return 2;\n"
+           "    for (i = 0; i < sizeof zero; ++i) s += zero[i] + 1;\n";
+    for (int i = 0; i < Functions; ++i)
+        src += "    s = f" + QByteArray::number(i) + "(s);\n";
+    src += "    printf(\"%lu\\n\", s);\n    return 0;\n}\n";
+    Expected = QByteArray::number(s) + '\n';
+    return src;
+}
+
 } // namespace
 
 class TstClibFiles : public QObject {
@@ -80,11 +115,20 @@ private slots:
     void removeAsksTheDeviceToDelete();
     void fitsTheImageAsTheEditorBuildsIt_data();
     void fitsTheImageAsTheEditorBuildsIt();
+    void largeProgramRunsFromTheCard_data();
+    void largeProgramRunsFromTheCard();
+    void largeProgramReplacesTheEarlierOne();
+    void largeProgramThatDoesNotFitLeavesTheCard();
 
 private:
     QString CardPath() const { return FDir->filePath(QStringLiteral("test.kmc")); }
     RunResult Run(const QString &Program, bool Device, const QByteArray &Input = {}) const;
     RunResult Tool(const QString &Program, const QStringList &Args) const;
+    // Builds prog.c as the code editor does (PlanBuild, linked again for
+    // several blocks when it overflows one); the path of prog.bin, or empty.
+    QString BuildAsTheEditor(const QByteArray &Source) const;
+    // Runs the card's boot program on the machine logic until it halts.
+    bool RunBooted();
     std::unique_ptr<QTemporaryDir> FDir;
     MachineFixture FMachine;
     ScratchWorkDir FWorkDir;
@@ -108,6 +152,39 @@ RunResult TstClibFiles::Run(const QString &Program, bool Device, const QByteArra
 
 RunResult TstClibFiles::Tool(const QString &Program, const QStringList &Args) const {
     return RunProcess(Program, Args, {}, FDir->path());
+}
+
+QString TstClibFiles::BuildAsTheEditor(const QByteArray &Source) const {
+    const QDir dir(FDir->path());
+    if (!dir.mkpath(QStringLiteral("clib")) || !dir.mkpath(QLatin1String(BuildFolder))) return {};
+    for (const char *name : {"game.cfg", "gamebig.cfg", "game.lib"})
+        if (!QFile::copy(QStringLiteral(CLIB_DIR "/") + QLatin1String(name),
+                         dir.filePath(QStringLiteral("clib/")) + QLatin1String(name)))
+            return {};
+    if (!WriteFile(dir.filePath(QStringLiteral("prog.c")), Source) ||
+        !QFile::copy(QStringLiteral(SIM_DIR "/sim.h"), dir.filePath(QStringLiteral("sim.h"))))
+        return {};
+    const QString tools = QFileInfo(QStringLiteral(CC65)).absolutePath() + u'/';
+    for (TToolInvocation run :
+         PlanBuild(QStringLiteral("prog.c"), cmGame, false, false, tools, FDir->path())) {
+        RunResult r = RunProcess(run.Program, run.Arguments, {}, FDir->path());
+        if (run.Tool == tlLinker && r.code != 0 &&
+            OverflowsCardBlock(SplitToolOutput(r.out + r.err)))
+            r = RunProcess(BigProgramLink(run).Program, BigProgramLink(run).Arguments, {},
+                           FDir->path());
+        if (r.code != 0) {
+            qWarning("%s", (r.out + r.err).constData());
+            return {};
+        }
+    }
+    return dir.filePath(QStringLiteral("prog.bin"));
+}
+
+bool TstClibFiles::RunBooted() {
+    if (!FMachine.Machine->BootFromCard()) return false;
+    FMachine.Cpu().SetRunning(true);
+    FMachine.Cpu().Binding()->RunFor(FMachine.Cpu().Core(), 200'000'000);
+    return !FMachine.Cpu().Running();
 }
 
 // One run writes, appends and reads back; the next finds the file on the
@@ -321,6 +398,108 @@ void TstClibFiles::fitsTheImageAsTheEditorBuildsIt() {
     QVERIFY2(ld.code == 0, ld.err.constData());
     const qint64 size = QFileInfo(FDir->filePath(QStringLiteral("prog.bin"))).size();
     QVERIFY(size > 0 && size <= 4094);
+}
+
+void TstClibFiles::largeProgramRunsFromTheCard_data() {
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<int>("minSize");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<Files>("files");
+    QByteArray sum;
+    const QByteArray generated = GeneratedProgram(100, sum);
+    QTest::newRow("generated, 100 functions with tables") << generated << 14000 << sum << Files{};
+    QTest::newRow("textbook with perror and remove")
+        << ReadFile(Source("tests/clib/programs/textbookperror.c")) << 4095
+        << QByteArray("Hello, file!\n2 lines\ntest.txt: No such file or directory\n") << Files{};
+}
+
+// Built as the editor builds it, stored as Test stores it and booted: the
+// loader brings in the parts, on the machine logic and on vantrel-run.
+void TstClibFiles::largeProgramRunsFromTheCard() {
+    QFETCH(QByteArray, source);
+    QFETCH(int, minSize);
+    QFETCH(QByteArray, output);
+    QFETCH(Files, files);
+    const QString bin = BuildAsTheEditor(source);
+    QVERIFY(!bin.isEmpty());
+    const QByteArray image = ReadFile(bin);
+    QVERIFY2(image.size() >= minSize, QByteArray::number(image.size()).constData());
+
+    FWorkDir.Enter();
+    QVERIFY(WriteFile(QStringLiteral("Cards/CFFA1.kmc"), CardWith({{"KEEP", "kept"}})));
+    FMachine.SetUp();
+    FMachine.Machine->WriteProgramToCard(bin, MemoryMap::ProgramLoad);
+    TLazMemcard &card = FMachine.Machine->Memcard();
+    const QList<int> blocks = BootProgramBlocks(card);
+    QCOMPARE(blocks.size(), 1 + int((image.size() - 4094 + 4095) / 4096));
+    QCOMPARE(ReadBootProgram(card).Code, image);
+    QCOMPARE(card.BlockList().at(0), QStringLiteral("KEEP"));
+
+    QVERIFY(RunBooted());
+    QCOMPARE(FMachine.Host->Lines().join(u'\n').toLatin1() + '\n', output + '\n');
+    QCOMPARE(FMachine.Cpu().Registers()->A, uint8_t(0));
+    card.Flush();
+    const QString cardFile = QDir::current().absoluteFilePath(QStringLiteral("Cards/CFFA1.kmc"));
+    FMachine.TearDown();
+
+    // Headless, from the card file Test wrote.
+    const RunResult r = RunProcess(QStringLiteral(VANTREL_RUN), {cardFile}, {}, FDir->path());
+    QVERIFY2(r.finished, r.err.constData());
+    QCOMPARE(r.out, output);
+}
+
+// Test of a smaller program after a larger one: the parts left over become
+// free, and a one-block program is stored as it always was.
+void TstClibFiles::largeProgramReplacesTheEarlierOne() {
+    QByteArray sum;
+    const QString bin = BuildAsTheEditor(GeneratedProgram(100, sum));
+    QVERIFY(!bin.isEmpty());
+    FWorkDir.Enter();
+    QVERIFY(WriteFile(QStringLiteral("Cards/CFFA1.kmc"), NewCard()));
+    FMachine.SetUp();
+    FMachine.Machine->WriteProgramToCard(bin, MemoryMap::ProgramLoad);
+    TLazMemcard &card = FMachine.Machine->Memcard();
+    QVERIFY(BootProgramBlocks(card).size() > 3);
+
+    const QString small = QStringLiteral(PROGRAM_PRINTF) + QLatin1String(".bin");
+    FMachine.Machine->WriteProgramToCard(small, MemoryMap::ProgramLoad);
+    QCOMPARE(BootProgramBlocks(card), QList<int>{1});
+    QCOMPARE(card.BlockList().mid(0, 3),
+             (QStringList{QStringLiteral("printf.bin"), QStringLiteral("NONAME"),
+                          QStringLiteral("NONAME")}));
+    card.SetBlockID(1);
+    QCOMPARE(card.Header.DataSize, quint16(QFileInfo(small).size()));
+    QCOMPARE(ReadProgramBlock(card).Code, ReadFile(small));
+}
+
+// A card without room for all the blocks is refused and left as it was,
+// the program it booted before included.
+void TstClibFiles::largeProgramThatDoesNotFitLeavesTheCard() {
+    QByteArray sum;
+    const QString bin = BuildAsTheEditor(GeneratedProgram(100, sum));
+    QVERIFY(!bin.isEmpty());
+    FWorkDir.Enter();
+    Files files = FullCard();
+    files.resize(12); // blocks 13 to 15 free
+    QVERIFY(WriteFile(QStringLiteral("Cards/CFFA1.kmc"), CardWith(files)));
+    FMachine.SetUp();
+    const QString small = QStringLiteral(PROGRAM_PRINTF) + QLatin1String(".bin");
+    FMachine.Machine->WriteProgramToCard(small, MemoryMap::ProgramLoad);
+    TLazMemcard &card = FMachine.Machine->Memcard();
+    card.Flush();
+    const QByteArray before = ReadFile(QStringLiteral("Cards/CFFA1.kmc"));
+    QCOMPARE(BootProgramBlocks(card), QList<int>{13});
+
+    try {
+        FMachine.Machine->WriteProgramToCard(bin, MemoryMap::ProgramLoad);
+        QFAIL("stored");
+    } catch (const ECardBlockError &e) {
+        QVERIFY2(QByteArray(e.what()).contains("Not enough free blocks"), e.what());
+    }
+    card.Flush();
+    QCOMPARE(ReadFile(QStringLiteral("Cards/CFFA1.kmc")), before);
+    QVERIFY(RunBooted());
+    QVERIFY(!FMachine.Host->Lines().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstClibFiles)

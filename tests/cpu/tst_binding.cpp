@@ -198,6 +198,9 @@ private slots:
         Program(0, {0xE8, 0x8E, 0x00, 0x30, 0x4C, 0x00, 0x02});
         QCOMPARE(b->RunFor(0, 27), uint64_t(9)); // three passes of 2 + 4 + 3 cycles
         QCOMPARE(b->CycleCount(0), uint64_t(27));
+        // A loop over several instructions is no jump to itself.
+        QCOMPARE(b->RunFor(0, 27, true), uint64_t(9));
+        QCOMPARE(b->CycleCount(0), uint64_t(54));
 
         // A handler that clears the run flag ends the run after that instruction.
         b->SetWriteHandler(0, [&](TM6502 *sender, uint16_t, uint8_t d) {

@@ -441,6 +441,8 @@ private slots:
     void callTrapInterrupt();
 
     void batchedRun();
+    void batchedRunUntilLoop_data();
+    void batchedRunUntilLoop();
     void functionalTest_data();
     void functionalTest();
 };
@@ -939,17 +941,21 @@ void TestCore6502::arithmetic_data() {
     QTest::addColumn<int>("alu");
     QTest::addColumn<int>("operand");
     QTest::addColumn<bool>("decimal");
+    QTest::addColumn<bool>("batched");
     struct Op {
         const char *name;
         int opcode, alu, operand;
     };
-    for (bool decimal : {false, true}) {
-        for (const Op &op :
-             {Op{"ADC #imm", 0x69, Add, Immediate}, Op{"SBC #imm", 0xE9, Sub, Immediate},
-              Op{"SBC #imm $EB", 0xEB, Sub, Immediate}, Op{"ISC zp", 0xE7, Sub, IncrementedZp},
-              Op{"RRA zp", 0x67, Add, RotatedZp}})
-            QTest::addRow("%s %s", op.name, decimal ? "decimal" : "binary")
-                << op.opcode << op.alu << op.operand << decimal;
+    for (bool batched : {false, true}) {
+        for (bool decimal : {false, true}) {
+            for (const Op &op :
+                 {Op{"ADC #imm", 0x69, Add, Immediate}, Op{"SBC #imm", 0xE9, Sub, Immediate},
+                  Op{"SBC #imm $EB", 0xEB, Sub, Immediate}, Op{"ISC zp", 0xE7, Sub, IncrementedZp},
+                  Op{"RRA zp", 0x67, Add, RotatedZp}})
+                QTest::addRow("%s %s%s", op.name, decimal ? "decimal" : "binary",
+                              batched ? ", batched run" : "")
+                    << op.opcode << op.alu << op.operand << decimal << batched;
+        }
     }
 }
 
@@ -960,6 +966,7 @@ void TestCore6502::arithmetic() {
     QFETCH(int, alu);
     QFETCH(int, operand);
     QFETCH(bool, decimal);
+    QFETCH(bool, batched);
 
     CoreFixture cpu;
     TCPURegisters &r = cpu.regs();
@@ -986,7 +993,12 @@ void TestCore6502::arithmetic() {
                 r.A = uint8_t(a);
                 r.P = uint8_t(mode | carryIn);
                 r.PC = 0x0300;
-                cpu.step();
+                if (batched) {
+                    volatile uint64_t budget = 1; // one instruction
+                    M6502_run(cpu.core(), &budget, nullptr, nullptr);
+                } else {
+                    cpu.step();
+                }
 
                 const AluResult want = alu == Add
                                            ? (decimal ? adcDecimal(a, m, c) : adcBinary(a, m, c))
@@ -1520,6 +1532,66 @@ void TestCore6502::batchedRun() {
     QCOMPARE(cpu.regs().X, uint8_t(6));
     QCOMPARE(M6502_run(cpu.core(), &budget, breaks.data(), &count), uint64_t(0));
     QCOMPARE(count, uint64_t(0));
+}
+
+// The run that also stops at an instruction leaving the PC where it was; the
+// code sits at $0300 and starts with INX, the IRQ vector points at $0301.
+void TestCore6502::batchedRunUntilLoop_data() {
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<int>("stopPC");
+    QTest::addColumn<int>("instructions");
+    QTest::addColumn<int>("looped");
+    QTest::newRow("JMP to itself") << QByteArray("\xE8\x4C\x01\x03") << 0x0301 << 2 << 1;
+    QTest::newRow("taken branch to itself") << QByteArray("\xE8\xD0\xFE") << 0x0301 << 2 << 1;
+    QTest::newRow("JSR to itself") << QByteArray("\xE8\x20\x01\x03") << 0x0301 << 2 << 1;
+    QTest::newRow("JMP (ind) to itself")
+        << QByteArray("\xE8\x6C\x05\x03\xEA\x01\x03") << 0x0301 << 2 << 1;
+    QTest::newRow("BRK through a vector to itself")
+        << QByteArray("\xE8\x00\xEA", 3) << 0x0301 << 2 << 1;
+    QTest::newRow("jam") << QByteArray("\xE8\x02") << 0x0301 << 2 << 1;
+    QTest::newRow("untaken branch to itself")
+        << QByteArray("\xE8\xF0\xFE\x4C\x03\x03") << 0x0303 << 3 << 1;
+    QTest::newRow("two-instruction loop runs out the budget")
+        << QByteArray("\xE8\x4C\x00\x03", 4) << 0x0300 << 400 << 0;
+}
+
+void TestCore6502::batchedRunUntilLoop() {
+    QFETCH(QByteArray, code);
+    QFETCH(int, stopPC);
+    QFETCH(int, instructions);
+    QFETCH(int, looped);
+    const std::vector<uint8_t> noBreaks(0x10000);
+    for (const uint8_t *breaks : {static_cast<const uint8_t *>(nullptr), noBreaks.data()}) {
+        CoreFixture cpu;
+        cpu.load(0x0300, std::vector<uint8_t>(code.begin(), code.end()));
+        cpu.setWord(0xFFFE, 0x0301);
+        cpu.regs().PC = 0x0300;
+        cpu.regs().S = 0xFF;
+        volatile uint64_t budget = 1000;
+        uint64_t count = 0;
+        int stayed = -1;
+        const uint64_t cycles = M6502_run_until_loop(cpu.core(), &budget, breaks, &count, &stayed);
+        QCOMPARE(hex(cpu.regs().PC, 4), hex(stopPC, 4));
+        QCOMPARE(count, uint64_t(instructions));
+        QCOMPARE(stayed, looped);
+        QCOMPARE(cpu.regs().X, uint8_t(looped ? 1 : 200));
+        if (!looped) QCOMPARE(cycles, uint64_t(1000));
+    }
+
+    // The break map still stops it before the marked instruction.
+    CoreFixture cpu;
+    cpu.load(0x0300, std::vector<uint8_t>(code.begin(), code.end()));
+    cpu.setWord(0xFFFE, 0x0301);
+    cpu.regs().PC = 0x0300;
+    std::vector<uint8_t> breaks(0x10000);
+    breaks[0x0301] = 1;
+    volatile uint64_t budget = 1000;
+    uint64_t count = 0;
+    int stayed = -1;
+    QCOMPARE(M6502_run_until_loop(cpu.core(), &budget, breaks.data(), &count, &stayed),
+             uint64_t(2));
+    QCOMPARE(count, uint64_t(1));
+    QCOMPARE(stayed, 0);
 }
 
 // ---------------------------------------------------------------- functional test image

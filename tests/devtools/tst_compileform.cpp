@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -170,6 +171,7 @@ private slots:
     void preferencesReachNextBuild();
     void realToolchain_data();
     void realToolchain();
+    void largeProgramLinkedForSeveralBlocks();
 };
 
 void TestCompileForm::splitOutput_data() {
@@ -723,6 +725,38 @@ void TestCompileForm::realToolchain_data() {
                        << QByteArray("OK") << QByteArray();
 }
 
+// A program over one card block is linked again with gamebig.cfg, without
+// the first link's overflow among the messages, and its size counts BSS.
+void TestCompileForm::largeProgramLinkedForSeveralBlocks() {
+    TCurrentDirFixture dir;
+    QVERIFY(dir.IsValid());
+    QVERIFY(SetCC65Directory(QFileInfo(QStringLiteral(CC65)).absolutePath() + u'/'));
+    QVERIFY(QDir(dir.Path()).mkpath(QStringLiteral("clib")));
+    for (const char *name : {"game.cfg", "gamebig.cfg", "game.lib"})
+        QVERIFY(QFile::copy(QStringLiteral(CLIB_DIR "/") + QLatin1String(name),
+                            dir.FilePath(QStringLiteral("clib/")) + QLatin1String(name)));
+    QByteArray table;
+    for (int i = 0; i < 6000; ++i)
+        table += QByteArray::number(i % 251) + ',';
+    QVERIFY(dir.Write(QStringLiteral("Sources/Game/big.c"),
+                      "static const unsigned char t[6000] = {" + table +
+                          "};\n"
+                          "static char buffer[1000];\n"
+                          "int main(void) { buffer[0] = t[5999]; return buffer[0]; }\n"));
+    TCompileForm form;
+    form.Mode = cmGame;
+    form.SetWorkDir(dir.FilePath(QStringLiteral("Sources/Game")));
+    QVERIFY2(form.Build(QStringLiteral("big.c")), qPrintable(Lines(*form.Messages).join(u'\n')));
+    const QByteArray binary = dir.Read(QStringLiteral("Sources/Game/big.bin"));
+    QVERIFY(binary.size() > 6000);
+    const int end = uint8_t(binary.at(3)) | uint8_t(binary.at(4)) << 8;
+    QVERIFY(end - 0x2000 >= binary.size() + 1000);
+    QCOMPARE(Lines(*form.Messages),
+             SuccessLine + QStringList{QStringLiteral("Program size: %1 of 24,576 bytes.")
+                                           .arg(QLocale(QLocale::English).toString(end - 0x2000))});
+    QVERIFY(!form.isVisible());
+}
+
 void TestCompileForm::realToolchain() {
     QFETCH(QString, name);
     QFETCH(QByteArray, source);
@@ -773,7 +807,12 @@ FEATURES {
     form.SetWorkDir(dir.FilePath(QStringLiteral("Sources/Game")));
     const bool built = form.Build(name);
     QVERIFY2(built, qPrintable(Lines(*form.Messages).join(u'\n') + FErrors.join(u'\n')));
-    QCOMPARE(Lines(*form.Messages), SuccessLine);
+    const qint64 size = QFileInfo(dir.FilePath(QStringLiteral("Sources/Game/hello.bin"))).size();
+    QCOMPARE(Lines(*form.Messages),
+             SuccessLine +
+                 QStringList{QStringLiteral("Program size: %1 of 4,094 bytes.").arg(size)});
+    QCOMPARE(form.SizeLine(), Lines(*form.Messages).last());
+    QVERIFY(!form.isVisible()); // a clean build: nothing to read
     for (const char *file : {"build/hello.o", "hello.lst", "hello.map"})
         QVERIFY2(QFile::exists(dir.FilePath(QStringLiteral("Sources/Game/") + QLatin1String(file))),
                  file);

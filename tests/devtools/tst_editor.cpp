@@ -20,8 +20,10 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -707,10 +709,16 @@ private slots:
         QVERIFY2(FCompiler->Success, qPrintable(FCompiler->Messages->item(0)->text()));
         // Nothing to read: the output stays closed and the status bar says so.
         QVERIFY(!FCompiler->isVisible());
-        QCOMPARE(F->statusBar()->currentMessage(), QStringLiteral("Compilation was successful."));
+        const QString binary = InRoot(QStringLiteral("hello.bin"));
+        // A game program's size comes with it.
+        const QString size =
+            scenario ? QString()
+                     : QStringLiteral(" Program size: %1 of 4,094 bytes.")
+                           .arg(QLocale(QLocale::English).toString(QFileInfo(binary).size()));
+        QCOMPARE(F->statusBar()->currentMessage(),
+                 QStringLiteral("Compilation was successful.") + size);
         QCOMPARE(FCompiler->Mode, scenario ? cmScenario : cmGame);
         QCOMPARE(FCompiler->WorkDir, F->TreeRoot());
-        const QString binary = InRoot(QStringLiteral("hello.bin"));
         QVERIFY(QFile::exists(binary));
         QVERIFY(FTests.isEmpty());
         QTRY_VERIFY(Node(QStringLiteral("hello.bin")).isValid()); // the tree was refreshed

@@ -61,7 +61,12 @@ private slots:
         TCompileForm form;
         form.SetWorkDir(dir.FilePath(QStringLiteral("Sources/Game")));
         QVERIFY2(form.Build(name), qPrintable(Lines(*form.Messages).join('\n')));
-        QCOMPARE(Lines(*form.Messages), QStringList{QStringLiteral("Compilation was successful.")});
+        const QStringList lines = Lines(*form.Messages);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(), QStringLiteral("Compilation was successful."));
+        QVERIFY2(lines.last().startsWith(QStringLiteral("Program size: ")) &&
+                     lines.last().endsWith(QStringLiteral(" of 4,094 bytes.")),
+                 qPrintable(lines.last()));
         const QString binary =
             dir.FilePath(QStringLiteral("Sources/Game/") + name.left(name.size() - 2) + ".bin");
         QCOMPARE(Run(binary), output);

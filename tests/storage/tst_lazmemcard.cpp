@@ -26,6 +26,7 @@ private slots:
     void blockZeroIsReadOnly();
     void deleteBlockKeepsData();
     void formatWritesAtOnce();
+    void blocksSavedTogetherReachTheFileWhole();
     void findersUseTheDirectory();
     void operationsOnInactiveComponentDoNothing();
     void titleLookupIgnoresCase_data();
@@ -256,6 +257,43 @@ void TstLazMemcard::formatWritesAtOnce() {
     QCOMPARE(onDisk.mid(7, 26 * 16), BlankRecord().repeated(16));
     QCOMPARE(onDisk.mid(1024, 1024), QByteArray(1024, 'a')); // data stays
     QCOMPARE(card.FindFreeBlock(), 1);
+}
+
+// Several blocks and cleared records are one change: all of it is in the
+// file at once, or, with one bad block among them, none of it.
+void TstLazMemcard::blocksSavedTogetherReachTheFileWhole() {
+    const QString file = Path("together.kmc");
+    MakeCard(file, {"ONE", "TWO", "THREE"});
+    TLazMemcard card;
+    card.SetFilename(file);
+    card.SetActive(true);
+    const QByteArray before = ReadAll(file);
+    TBlockHeader rec;
+    rec.Title = QStringLiteral("NEW");
+    rec.BlockType = btProgram;
+    const TLazMemcard::TBlockWrite good{5, QByteArray(1024, 'x'), rec};
+    for (const TLazMemcard::TBlockWrite &bad :
+         {TLazMemcard::TBlockWrite{0, QByteArray(1024, 'y'), rec},
+          TLazMemcard::TBlockWrite{16, QByteArray(1024, 'y'), rec},
+          TLazMemcard::TBlockWrite{6, QByteArray(1023, 'y'), rec}}) {
+        QVERIFY_THROWS_EXCEPTION(ECardBlockError, card.SaveBlocks({good, bad}, {1}));
+        QVERIFY(!card.Modified());
+        QCOMPARE(card.BlockList().at(0), QStringLiteral("ONE"));
+    }
+    QCOMPARE(ReadAll(file), before);
+
+    card.SetBlockID(2);
+    card.SaveBlocks({good, {6, QByteArray(1024, 'z'), rec}}, {1, 2});
+    QCOMPARE(card.Block, before.mid(2048, 1024)); // the selection follows
+    QCOMPARE(card.Header, TBlockHeader::Blank());
+    const QByteArray onDisk = ReadAll(file); // written at once, every part
+    QCOMPARE(onDisk.mid(7, 2 * 26), BlankRecord().repeated(2));
+    QCOMPARE(onDisk.mid(7 + 4 * 26, 26), Record("NEW", btProgram, 0, 0));
+    QCOMPARE(onDisk.mid(7 + 5 * 26, 26), Record("NEW", btProgram, 0, 0));
+    QCOMPARE(onDisk.mid(5 * 1024, 1024), QByteArray(1024, 'x'));
+    QCOMPARE(onDisk.mid(6 * 1024, 1024), QByteArray(1024, 'z'));
+    QCOMPARE(card.BlockList().mid(0, 6),
+             (QStringList{"NONAME", "NONAME", "THREE", "NONAME", "NEW", "NEW"}));
 }
 
 void TstLazMemcard::findersUseTheDirectory() {

@@ -3,6 +3,7 @@
 #include "BinaryViewForm.h"
 #include "BlockImages.h"
 #include "BlockPropForm.h"
+#include "BootProgram.h"
 #include "CardTestUtil.h"
 #include "ErrorBox.h"
 #include "HexView.h"
@@ -134,6 +135,7 @@ private slots:
     void singleClickShowsCard();
     void exportRoundTrip();
     void exportRawBlock();
+    void bootProgramInPartsIsOneRow();
     void newCard();
     void newCardExistingName();
     void notACardKeepsPreviousCard();
@@ -624,6 +626,49 @@ void TestMCExplorer::exportRoundTrip() {
     const QByteArray bytes = f.CardBytes(card);
     QCOMPARE(bytes.mid(2 * 1024, prg.size()), bytes.mid(1024, prg.size()));
     QCOMPARE(QDir(f.dir.path()).entryList({"*.prg"}, QDir::Files), QStringList({"out.prg"}));
+}
+
+// A boot program in parts (block 1 taken first, so they are not in a row):
+// one row, exported whole and deleted whole.
+void TestMCExplorer::bootProgramInPartsIsOneRow() {
+    Fixture f;
+    const QString card = f.Path("big.kmc");
+    MakeCard(card, 4096);
+    f.explorer->OpenCard(card);
+    TBlockHeader file;
+    file.Title = QStringLiteral("first.txt");
+    file.BlockType = btBasic;
+    file.AppType = atCFFA1;
+    file.DataSize = 10;
+    f.explorer->Memcard->SaveBlocks({{1, Pattern(4096), file}}, {});
+    QByteArray image = Pattern(4094 + 4096 + 100, 5);
+    image.replace(0, 15,
+                  QByteArray("\x4C\x10\x20\x00\x00"
+                             "BOOT PART ",
+                             15)); // the loader's marks
+    StoreBootProgram(*f.explorer->Memcard, QStringLiteral("big.bin"), atVantrelCompiler,
+                     {0x2000, image});
+    f.explorer->RefreshCardView();
+    QCOMPARE(f.Caption(2), QStringLiteral("big.bin (3 blocks)"));
+    QCOMPARE(f.Caption(3), QStringLiteral("BOOT PART 2"));
+    QVERIFY(f.explorer->CardView->item(2)->isHidden());
+    QVERIFY(f.explorer->CardView->item(3)->isHidden());
+    QVERIFY(!f.explorer->CardView->item(0)->isHidden());
+    QVERIFY(!f.explorer->CardView->item(4)->isHidden());
+
+    f.exportPath = f.Path("big.prg");
+    f.Select(2);
+    f.explorer->ExportBlock();
+    QCOMPARE(ReadAll(f.exportPath), QByteArray("\x00\x20", 2) + image);
+
+    f.Select(2);
+    f.explorer->DeleteBlock();
+    QCOMPARE(f.Caption(1), QStringLiteral("first.txt"));
+    for (int block : {2, 3, 4}) {
+        QCOMPARE(f.Caption(block), QStringLiteral("NONAME"));
+        QVERIFY(!f.explorer->CardView->item(block - 1)->isHidden());
+    }
+    QVERIFY(f.errors.isEmpty());
 }
 
 void TestMCExplorer::exportRawBlock() {

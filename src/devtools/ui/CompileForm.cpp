@@ -66,8 +66,8 @@ void TCompileForm::SetWorkDir(const QString &Folder) {
 bool TCompileForm::Build(const QString &Name) {
     if (FBuilding) return false;
     const bool built = RunBuild(Name);
-    const bool clean =
-        built && Messages->count() == 1 && Messages->item(0)->text() == SuccessMessage;
+    const int lines = Messages->count() - (FSizeLine.isEmpty() ? 0 : 1);
+    const bool clean = built && lines == 1 && Messages->item(0)->text() == SuccessMessage;
     if (clean) {
         hide();
     } else if (Messages->count() > 0) {
@@ -98,6 +98,7 @@ bool TCompileForm::RunBuild(const QString &Name) {
     const QList<TToolInvocation> runs = PlanBuild(
         Name, Mode, GenerateMap, GenerateList, GetCC65Directory(), QDir::currentPath(), debugInfo);
     Success = false;
+    FSizeLine.clear();
     Messages->clear();
     const TSourceKind kind = SourceKindOf(Name);
     if (kind == skNone) return false;
@@ -114,20 +115,52 @@ bool TCompileForm::RunBuild(const QString &Name) {
         for (const char *extension : {".dbg", ".lbl"})
             QFile::remove(work.filePath(Name.chopped(2) + QLatin1String(extension)));
 
-    for (const TToolInvocation &run : runs) {
-        QProcess &process = ProcessFor(run.Tool);
-        process.setProgram(run.Program);
-        process.setArguments(run.Arguments);
-        if (!RunTool(process)) return false;
-        if (process.exitStatus() == QProcess::CrashExit) {
-            Messages->addItem(QStringLiteral("%1 ended abnormally.").arg(run.Program));
-            return false;
+    for (TToolInvocation run : runs) {
+        const int before = Messages->count();
+        if (!RunInvocation(run)) return false;
+        const int exitCode = ProcessFor(run.Tool).exitCode();
+        // A program larger than one card block: linked again for several.
+        if (run.Tool == tlLinker && Mode != cmScenario && exitCode != 0 &&
+            OverflowsCardBlock(MessagesFrom(before))) {
+            while (Messages->count() > before)
+                delete Messages->takeItem(before);
+            run = BigProgramLink(run);
+            if (!RunInvocation(run)) return false;
         }
-        if (ToolStopsBuild(run.Tool, process.exitCode())) return false;
+        if (ToolStopsBuild(run.Tool, ProcessFor(run.Tool).exitCode())) return false;
     }
     if (Messages->count() == 0) Messages->addItem(SuccessMessage);
     Success = true;
+    if (Mode != cmScenario) {
+        QFile bin(work.filePath(Name.chopped(2) + QStringLiteral(".bin")));
+        if (bin.open(QIODevice::ReadOnly)) {
+            const QByteArray image = bin.readAll();
+            if (!image.isEmpty()) {
+                FSizeLine = ProgramSizeLine(ProgramRoom(image));
+                Messages->addItem(FSizeLine);
+            }
+        }
+    }
     return true;
+}
+
+bool TCompileForm::RunInvocation(const TToolInvocation &Run) {
+    QProcess &process = ProcessFor(Run.Tool);
+    process.setProgram(Run.Program);
+    process.setArguments(Run.Arguments);
+    if (!RunTool(process)) return false;
+    if (process.exitStatus() == QProcess::CrashExit) {
+        Messages->addItem(QStringLiteral("%1 ended abnormally.").arg(Run.Program));
+        return false;
+    }
+    return true;
+}
+
+QStringList TCompileForm::MessagesFrom(int Row) const {
+    QStringList lines;
+    for (int i = Row; i < Messages->count(); ++i)
+        lines.append(Messages->item(i)->text());
+    return lines;
 }
 
 bool TCompileForm::RunTool(QProcess &Process) {

@@ -52,6 +52,9 @@ public:
 
     // The one line of a build without messages.
     static const QString SuccessMessage;
+    // The last line of a game program's build: its size and its room
+    // ("Program size: 11,812 of 24,576 bytes."); empty for other builds.
+    const QString &SizeLine() const { return FSizeLine; }
 
 signals:
     // A message naming a file of the working folder and a line was
@@ -65,7 +68,11 @@ private:
     void MessageActivated(const QListWidgetItem *Item);
     bool RunBuild(const QString &Name);
     QProcess &ProcessFor(TTool Tool);
+    // Runs one tool; false when it could not start or crashed (said in Messages).
+    bool RunInvocation(const TToolInvocation &Run);
+    QStringList MessagesFrom(int Row) const;
 
     bool FBuilding = false;
+    QString FSizeLine;
     QByteArray FOutput; // collected from the running tool
 };

@@ -611,13 +611,22 @@ bool TEditorForm::Compile() {
 
 void TEditorForm::CompileMenuClick() {
     if (!CodeMenu->isEnabled()) return; // locked: the shortcut does nothing either
-    if (Compile()) statusBar()->showMessage(TCompileForm::SuccessMessage, SuccessShownMs);
+    if (Compile()) ShowBuilt();
+}
+
+// The success and, for game code, the program's size, which a clean build
+// leaves out of sight in the closed Compiler Output.
+void TEditorForm::ShowBuilt() {
+    QString message = TCompileForm::SuccessMessage;
+    if (FCompileForm && !FCompileForm->SizeLine().isEmpty())
+        message += u' ' + FCompileForm->SizeLine();
+    statusBar()->showMessage(message, SuccessShownMs);
 }
 
 void TEditorForm::TestMenuClick() {
     if (!CodeMenu->isEnabled()) return;
     const bool built = Compile();
-    if (built) statusBar()->showMessage(TCompileForm::SuccessMessage, SuccessShownMs);
+    if (built) ShowBuilt();
     if (!FFileName.isEmpty() && built && OnTest) OnTest(BinaryPath(FFileName));
 }
 

@@ -161,6 +161,7 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
+    void ShowBuilt();
     void BuildMenus();
     void SetUpEditor();
     void SetMode(TCodeMode Mode);

@@ -4,6 +4,7 @@
 #include "BinaryViewForm.h"
 #include "BlockImages.h"
 #include "BlockPropForm.h"
+#include "BootProgram.h"
 #include "ErrorBox.h"
 #include "Icons.h"
 #include "NewCardForm.h"
@@ -244,14 +245,27 @@ void TMCExplorer::RefreshCardView() {
     CardView->clear();
     if (!Memcard->Active()) return;
     const QStringList titles = Memcard->BlockList();
+    // A boot program in parts is one row: its bootable block's.
+    const QList<int> boot = BootProgramBlocks(*Memcard);
     for (qsizetype i = 0; i < titles.size(); ++i) {
         Memcard->SetBlockID(quint8(i + 1));
         const int image = BlockImageIndex(titles.at(i), Memcard->Header.BlockType);
-        auto *item = new QListWidgetItem(BlockIcon(image), titles.at(i), CardView);
+        QString caption = titles.at(i);
+        if (boot.size() > 1 && boot.first() == i + 1)
+            caption += QStringLiteral(" (%1 blocks)").arg(boot.size());
+        auto *item = new QListWidgetItem(BlockIcon(image), caption, CardView);
         item->setData(ImageIndexRole, image);
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        item->setHidden(boot.size() > 1 && boot.indexOf(int(i + 1)) > 0);
     }
     if (current >= 0 && current < CardView->count()) CardView->setCurrentRow(current);
+}
+
+TProgramBlock TMCExplorer::ProgramFrom(int Block) const {
+    const QList<int> boot = BootProgramBlocks(*Memcard);
+    if (boot.size() > 1 && boot.first() == Block) return ReadBootProgram(*Memcard);
+    Memcard->SetBlockID(quint8(Block));
+    return ReadProgramBlock(*Memcard);
 }
 
 void TMCExplorer::ViewBlock() {
@@ -264,7 +278,7 @@ void TMCExplorer::ViewBlock() {
         uint base = 0;
         QByteArray data = Memcard->Block;
         if (IsProgramType(Memcard->Header.BlockType)) {
-            const TProgramBlock program = ReadProgramBlock(*Memcard);
+            const TProgramBlock program = ProgramFrom(block);
             base = program.Load;
             data = program.Code;
         }
@@ -324,10 +338,14 @@ void TMCExplorer::ExportBlock() {
         Memcard->SetBlockID(quint8(block));
         const TBlockHeader header = Memcard->Header;
         // A program leaves as a ".prg": its load address, then DataSize bytes,
-        // as a loader would copy them. Other blocks are DataSize raw bytes.
+        // as a loader would copy them (a boot program in parts whole). Other
+        // blocks are DataSize raw bytes.
         const bool program = IsProgramType(header.BlockType);
-        const QByteArray data =
-            Memcard->Block.left(program ? 2 + int(header.DataSize) : int(header.DataSize));
+        QByteArray data = Memcard->Block.left(int(header.DataSize));
+        if (program) {
+            const TProgramBlock p = ProgramFrom(block);
+            data = QByteArray(1, char(p.Load & 0xFF)) + char(p.Load >> 8) + p.Code;
+        }
         ExportDialog->selectFile(QFileInfo(header.Title).completeBaseName() +
                                  (program ? QStringLiteral(".prg") : QStringLiteral(".bin")));
         const QString path = RunFileDialog(*ExportDialog, RunExportDialog);
@@ -342,7 +360,10 @@ void TMCExplorer::DeleteBlock() {
     Guarded([&] {
         const int block = SelectedBlock();
         if (block == 0) return;
-        Memcard->DeleteBlock(block);
+        // A boot program goes with its parts.
+        QList<int> blocks = BootProgramBlocks(*Memcard);
+        if (blocks.isEmpty() || blocks.first() != block) blocks = {block};
+        Memcard->SaveBlocks({}, blocks);
         RefreshCardView();
     });
 }

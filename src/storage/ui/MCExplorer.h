@@ -8,6 +8,7 @@
 #pragma once
 
 #include "LazMemcard.h"
+#include "ProgramBlock.h"
 
 #include <QDialog>
 #include <QSortFilterProxyModel>
@@ -113,6 +114,9 @@ protected:
 
 private:
     // The block number of the selected icon, 0 when none or no card is open.
+    // The program of block Block: the whole boot program when it is that
+    // program's bootable block.
+    TProgramBlock ProgramFrom(int Block) const;
     int SelectedBlock() const;
     void CloseCard();
     void Guarded(const std::function<void()> &Action);

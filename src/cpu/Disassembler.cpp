@@ -2,10 +2,6 @@
 
 namespace {
 
-QString Hex(unsigned Value, int Digits) {
-    return QStringLiteral("%1").arg(Value, Digits, 16, QLatin1Char('0')).toUpper();
-}
-
 // The label of Address if there is one, else the address in hex.
 QString Name(uint16_t Address, int Digits, const TLabelLookup &Labels) {
     if (Labels) {
@@ -16,14 +12,6 @@ QString Name(uint16_t Address, int Digits, const TLabelLookup &Labels) {
 }
 
 } // namespace
-
-QString HexByte(uint8_t Value) {
-    return QLatin1Char('$') + Hex(Value, 2);
-}
-
-QString HexWord(uint16_t Value) {
-    return QLatin1Char('$') + Hex(Value, 4);
-}
 
 QString TDisassembly::Text() const {
     return Operand.isEmpty() ? Mnemonic : Mnemonic + QLatin1Char(' ') + Operand;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "OpcodeTable.h"
+#include "HexText.h"
 #include "core6502.h"
 
 #include <QString>
@@ -40,10 +41,6 @@ TDisassembly Disassemble(uint16_t Address, const TMemoryReader &Read,
 // From the instruction's bytes as they were fetched (Length bytes used).
 TDisassembly Disassemble(uint16_t Address, const uint8_t (&Bytes)[3],
                          const TLabelLookup &Labels = {});
-
-// "$2A", "$0044".
-QString HexByte(uint8_t Value);
-QString HexWord(uint16_t Value);
 
 // One line of an instruction trace: address, bytes, disassembly, the
 // registers before the instruction ran, the machine's cycle count before it

@@ -1,6 +1,7 @@
 #include "BuiltInSymbols.h"
 
 #include "DebugInfo.h"
+#include "HexText.h"
 #include "MachineContract.h"
 #include "Resources.h"
 
@@ -64,8 +65,7 @@ QString TBuiltInSymbols::RoutineAt(uint16_t Address) const {
             if (it == image.Labels.constEnd()) continue;
             return at == Address
                        ? *it
-                       : *it + QStringLiteral("+$") +
-                             QString::number(Address - at, 16).toUpper().rightJustified(2, u'0');
+                       : *it + QStringLiteral("+$") + Hex(unsigned(Address - at), 2);
         }
     }
     return {};

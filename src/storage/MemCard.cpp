@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "CardSignals.h"
+#include "HexText.h"
 #include "ProgramBlock.h"
 
 #include <QFile>
@@ -62,7 +63,7 @@ QString AppTypeName(quint8 AppType) {
     case atVantrelCompiler: return QStringLiteral("Vantrel Compiler");
     case atCFFA1: return QStringLiteral("CFFA1 Device");
     default:
-        return QStringLiteral("$") + QStringLiteral("%1").arg(AppType, 2, 16, QChar('0')).toUpper();
+        return u'$' + Hex(AppType, 2);
     }
 }
 

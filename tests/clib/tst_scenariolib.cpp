@@ -5,6 +5,7 @@
 #include "RunProcess.h"
 
 #include "Cpu6502.h"
+#include "HexText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,8 +34,8 @@ constexpr uint16_t EndCall = 0xFFF0;
 constexpr uint8_t StackTop = 0x7F; // the scenario's half of the stack page
 constexpr int JunkSeed = 0x5D;
 
-QString Hex(int Value, int Digits) {
-    return QStringLiteral("$%1").arg(Value, Digits, 16, QLatin1Char('0')).toUpper();
+QString DollarHex(int Value, int Digits) {
+    return u'$' + Hex(unsigned(Value), Digits);
 }
 
 // Bytes that differ from their neighbours and between pages.
@@ -92,7 +93,7 @@ private:
             FCpu.SetRunning(false); // the timer steps the scenario from now on
         } else if (Addr >= VectorsStart && Addr <= VectorsEnd) {
             Mem()[Addr + 0x30] = Data;
-            Log << QStringLiteral("%1 := %2").arg(Hex(Addr, 4), Hex(Data, 2));
+            Log << QStringLiteral("%1 := %2").arg(DollarHex(Addr, 4), DollarHex(Data, 2));
         } else if (!OwnStore(Addr)) {
             Strays << Addr;
         }
@@ -123,20 +124,20 @@ private:
         switch (r.A) {
         case 0x20: Log << QStringLiteral("LoadPRG ") + Text(); break;
         case 0x21: Log << QStringLiteral("LoadBlock ") + Text(); break;
-        case 0x22: Log << QStringLiteral("LoadBlockInto %1 at %2").arg(Text(), Hex(at, 4)); break;
+        case 0x22: Log << QStringLiteral("LoadBlockInto %1 at %2").arg(Text(), DollarHex(at, 4)); break;
         case 0x30:
             Mem()[at] = r.X;
-            Log << QStringLiteral("SetByte %1 := %2").arg(Hex(at, 4), Hex(r.X, 2));
+            Log << QStringLiteral("SetByte %1 := %2").arg(DollarHex(at, 4), DollarHex(r.X, 2));
             break;
         case 0x31:
             r.A = Mem()[at];
-            Log << QStringLiteral("GetByte %1 = %2").arg(Hex(at, 4), Hex(r.A, 2));
+            Log << QStringLiteral("GetByte %1 = %2").arg(DollarHex(at, 4), DollarHex(r.A, 2));
             break;
         case 0x35: {
             const QByteArray bytes(reinterpret_cast<const char *>(Mem() + Word(ArgPointer)), r.Y);
             std::memmove(Mem() + at, bytes.constData(), size_t(bytes.size()));
             Log << QStringLiteral("CopyMem %1 := %2")
-                       .arg(Hex(at, 4), QString::fromLatin1(bytes.toHex(' ').toUpper()));
+                       .arg(DollarHex(at, 4), QString::fromLatin1(bytes.toHex(' ').toUpper()));
             break;
         }
         case 0x60: Log << QStringLiteral("CPUReset"); break;
@@ -147,7 +148,7 @@ private:
     void GameApi() {
         switch (FCpu.Registers()->A) {
         case 0x10:
-            Log << QStringLiteral("UpdateMemoryViewer at ") + Hex(Word(MonitorWord), 4);
+            Log << QStringLiteral("UpdateMemoryViewer at ") + DollarHex(Word(MonitorWord), 4);
             break;
         case 0x70: Log << QStringLiteral("LoadBASIC"); break;
         case 0x80: Log << QStringLiteral("SetMemcard ") + Text(); break;
@@ -309,13 +310,13 @@ void TstScenarioLib::programDrivesTheInterface() {
     QCOMPARE(int(regs.X), exitCode >> 8);
 
     // The program kept to its zero page and its half of the stack page.
-    QVERIFY2(FRunner->Strays.isEmpty(), qPrintable(Hex(FRunner->Strays.value(0), 4)));
+    QVERIFY2(FRunner->Strays.isEmpty(), qPrintable(DollarHex(FRunner->Strays.value(0), 4)));
     const uint8_t *mem = FCpu->Memory();
     const QByteArray junk = Pattern(0x10000, JunkSeed);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(mem), 0x80), junk.left(0x80));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(mem) + 0x180, 0x80), junk.mid(0x180, 0x80));
     QCOMPARE(r.HighestS, int(StackTop));
-    QVERIFY2(r.LowestS >= 0x40, qPrintable(Hex(r.LowestS, 2))); // 64 bytes or fewer used
+    QVERIFY2(r.LowestS >= 0x40, qPrintable(DollarHex(r.LowestS, 2))); // 64 bytes or fewer used
     // The end call pulled what it pushed: the stack is empty again.
     QCOMPARE(int(regs.S), int(StackTop));
 }

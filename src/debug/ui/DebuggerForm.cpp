@@ -4,6 +4,7 @@
 #include "DisassemblyView.h"
 #include "FollowAddress.h"
 #include "GameMachine.h"
+#include "HexText.h"
 #include "HexView.h"
 #include "ParseNumber.h"
 #include "StackPage.h"
@@ -114,7 +115,7 @@ public:
 
 protected:
     QString textFromValue(int Value) const override {
-        return QStringLiteral("%1").arg(Value, FDigits, 16, QLatin1Char('0')).toUpper();
+        return Hex(unsigned(Value), FDigits);
     }
     int valueFromText(const QString &Text) const override {
         return QStringView(Text).mid(prefix().size()).trimmed().toInt(nullptr, 16);

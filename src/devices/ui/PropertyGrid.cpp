@@ -1,5 +1,6 @@
 #include "PropertyGrid.h"
 
+#include "HexText.h"
 #include "ParseNumber.h"
 
 #include <QComboBox>
@@ -87,7 +88,7 @@ QString AsHexInput(const QString &Text) {
 }
 
 QString HexText(quint64 Value, int Digits) {
-    return u'$' + QStringLiteral("%1").arg(Value, Digits, 16, QLatin1Char('0')).toUpper();
+    return u'$' + Hex(Value, Digits);
 }
 
 int BitIndex(int Mask) {

@@ -6,6 +6,7 @@
 #include "BlockPropForm.h"
 #include "BootProgram.h"
 #include "ErrorBox.h"
+#include "HexText.h"
 #include "Icons.h"
 #include "NewCardForm.h"
 #include "ProgramBlock.h"
@@ -379,8 +380,7 @@ void TMCExplorer::BlockProperties() {
         if (IsProgramType(Memcard->Header.BlockType)) {
             const auto *b = reinterpret_cast<const uchar *>(Memcard->Block.constData());
             const int address = b[0] | (b[1] << 8);
-            BlockPropForm->LoadAddr->setText(
-                QStringLiteral("$%1").arg(address, 4, 16, QLatin1Char('0')).toUpper());
+            BlockPropForm->LoadAddr->setText(HexWord(uint16_t(address)));
         }
         const int result =
             RunBlockPropForm ? RunBlockPropForm(*BlockPropForm) : BlockPropForm->exec();

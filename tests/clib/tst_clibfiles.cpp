@@ -7,9 +7,10 @@
 #include "RunProcess.h"
 
 #include "BootProgram.h"
-#include "BuildPipeline.h"
+#include "BuildRunner.h"
 #include "CFFA1Device.h"
 #include "MachineFixture.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,8 +125,9 @@ private:
     QString CardPath() const { return FDir->filePath(QStringLiteral("test.kmc")); }
     RunResult Run(const QString &Program, bool Device, const QByteArray &Input = {}) const;
     RunResult Tool(const QString &Program, const QStringList &Args) const;
-    // Builds prog.c as the code editor does (PlanBuild, linked again for
-    // several blocks when it overflows one); the path of prog.bin, or empty.
+    // Builds prog.c as the code editor does, with BuildGameProgram (linked
+    // again for several blocks when it overflows one); the path of prog.bin,
+    // or empty.
     QString BuildAsTheEditor(const QByteArray &Source) const;
     // Runs the card's boot program on the machine logic until it halts.
     bool RunBooted();
@@ -156,7 +158,7 @@ RunResult TstClibFiles::Tool(const QString &Program, const QStringList &Args) co
 
 QString TstClibFiles::BuildAsTheEditor(const QByteArray &Source) const {
     const QDir dir(FDir->path());
-    if (!dir.mkpath(QStringLiteral("clib")) || !dir.mkpath(QLatin1String(BuildFolder))) return {};
+    if (!dir.mkpath(QStringLiteral("clib"))) return {};
     for (const char *name : {"game.cfg", "gamebig.cfg", "game.lib"})
         if (!QFile::copy(QStringLiteral(CLIB_DIR "/") + QLatin1String(name),
                          dir.filePath(QStringLiteral("clib/")) + QLatin1String(name)))
@@ -164,20 +166,18 @@ QString TstClibFiles::BuildAsTheEditor(const QByteArray &Source) const {
     if (!WriteFile(dir.filePath(QStringLiteral("prog.c")), Source) ||
         !QFile::copy(QStringLiteral(SIM_DIR "/sim.h"), dir.filePath(QStringLiteral("sim.h"))))
         return {};
-    const QString tools = QFileInfo(QStringLiteral(CC65)).absolutePath() + u'/';
-    for (TToolInvocation run :
-         PlanBuild(QStringLiteral("prog.c"), cmGame, false, false, tools, FDir->path())) {
-        RunResult r = RunProcess(run.Program, run.Arguments, {}, FDir->path());
-        if (run.Tool == tlLinker && r.code != 0 &&
-            OverflowsCardBlock(SplitToolOutput(r.out + r.err)))
-            r = RunProcess(BigProgramLink(run).Program, BigProgramLink(run).Arguments, {},
-                           FDir->path());
-        if (r.code != 0) {
-            qWarning("%s", (r.out + r.err).constData());
-            return {};
-        }
+    // The folder is the workspace, as the current directory is the editor's.
+    const QString old = QDir::currentPath();
+    if (!QDir::setCurrent(dir.path())) return {};
+    TBuildResult build;
+    if (SetCC65Directory(QFileInfo(QStringLiteral(CC65)).absolutePath() + u'/'))
+        build = BuildGameProgram(dir.filePath(QStringLiteral("prog.c")));
+    QDir::setCurrent(old);
+    if (!build.Success) {
+        qWarning("%s", qPrintable(build.Lines.join(u'\n')));
+        return {};
     }
-    return dir.filePath(QStringLiteral("prog.bin"));
+    return build.ProgramPath;
 }
 
 bool TstClibFiles::RunBooted() {

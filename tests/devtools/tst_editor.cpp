@@ -855,6 +855,10 @@ private slots:
         QVERIFY(FCompiler->Result().Success);
         QVERIFY(QFile::exists(InRoot(QStringLiteral("prog.bin"))));
         QVERIFY(!QFile::exists(InRoot(QStringLiteral("sub/prog.bin"))));
+        // Test runs the program the build wrote, not one beside the open file.
+        F->TestMenu->trigger();
+        QVERIFY(Built());
+        QCOMPARE(FTests, QStringList{InRoot(QStringLiteral("prog.bin"))});
     }
 
     // Test starts the build and returns at once; what would save, build or

@@ -227,12 +227,10 @@ const TBuildResult &TBuildRunner::WaitForFinished() {
         if (process->waitForFinished(int(qMax<qint64>(0, FDeadline.remainingTime()))) ||
             process != FProcess)
             continue;
-        if (process->state() == QProcess::NotRunning) {
-            // Failed to start and said so, or ended without a signal.
-            if (process == FProcess) StepFinished(process->exitCode(), process->exitStatus());
-        } else if (FDeadline.hasExpired()) {
+        if (process->state() == QProcess::NotRunning) // ended without a signal
+            StepFinished(process->exitCode(), process->exitStatus());
+        else if (FDeadline.hasExpired())
             StepTimedOut();
-        }
     }
     return FResult;
 }

@@ -83,7 +83,7 @@ public:
     // with Cancelled set. Nothing happens when no build runs.
     void Cancel();
     bool IsRunning() const { return FRunning; }
-    // The last finished build's result (or an empty one).
+    // The last build's result; while one runs, what it has so far.
     const TBuildResult &Result() const { return FResult; }
 
     void SetToolTimeLimit(int Ms) { FTimeLimitMs = Ms; }

@@ -636,7 +636,7 @@ void TestCompileForm::toolThatNeverEnds() {
     QVERIFY(box.Ok);
     TBuildView view;
     view.WorkDir = box.Sources;
-    view.Runner.SetToolTimeLimit(500);
+    view.Runner.SetToolTimeLimit(2000); // room for the first tool on a busy machine
     QSignalSpy finished(&view.Runner, &TBuildRunner::Finished);
     QVERIFY(view.Runner.Start(view.Request(QStringLiteral("a.s"))));
     if (waited)
@@ -649,9 +649,9 @@ void TestCompileForm::toolThatNeverEnds() {
     QVERIFY(!result.Cancelled);
     QCOMPARE(
         result.Lines,
-        (QStringList{"assembled", "",
-                     box.Tools + QStringLiteral(
-                                     "/ld65 did not finish within 0.5 seconds and was stopped.")}));
+        (QStringList{
+            "assembled", "",
+            box.Tools + QStringLiteral("/ld65 did not finish within 2 seconds and was stopped.")}));
     QCOMPARE(view.Form.Messages->count(), 3);
     QVERIFY(view.Form.isVisible());
     QCOMPARE(box.ToolsRun(), (QStringList{"ca65", "ld65"}));

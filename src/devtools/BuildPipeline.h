@@ -1,5 +1,5 @@
 // The build pipeline: which tool runs with which arguments for a source file,
-// and how their output is read. No windows here; TCompileForm runs the plan.
+// and how their output is read. No windows here; TBuildRunner runs the plan.
 #pragma once
 
 #include "CodeMode.h"

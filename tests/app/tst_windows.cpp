@@ -309,9 +309,10 @@ private slots:
             };
             QVERIFY(editor.SaveAsMenuClick());
             editor.TestMenu->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!editor.IsBuilding(), 120000);
             QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-            QVERIFY2(w.CompileForm->SizeLine().endsWith(QLatin1String(" of 24,576 bytes.")),
-                     qPrintable(w.CompileForm->SizeLine()));
+            const QString size = w.CompileForm->Result().SizeLine;
+            QVERIFY2(size.endsWith(QLatin1String(" of 24,576 bytes.")), qPrintable(size));
             const QString expected(
                 QStringLiteral("Hello, file!\n2 lines\ntest.txt: No such file or directory"));
             QTRY_VERIFY2_WITH_TIMEOUT(
@@ -357,6 +358,7 @@ private slots:
             editor.ToggleBreakpointLine(6);
             emit editor.BreakpointsToggled();
             editor.TestMenu->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!editor.IsBuilding(), 120000);
             QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
 
             TDebuggerForm &debugger = *w.DebuggerForm;

@@ -7,9 +7,10 @@
 #include "RunProcess.h"
 
 #include "BootProgram.h"
-#include "BuildPipeline.h"
+#include "BuildRunner.h"
 #include "CFFA1Device.h"
 #include "MachineFixture.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,6 +116,8 @@ private slots:
     void removeAsksTheDeviceToDelete();
     void fitsTheImageAsTheEditorBuildsIt_data();
     void fitsTheImageAsTheEditorBuildsIt();
+    void builtWithoutAWindow_data();
+    void builtWithoutAWindow();
     void largeProgramRunsFromTheCard_data();
     void largeProgramRunsFromTheCard();
     void largeProgramReplacesTheEarlierOne();
@@ -124,9 +127,10 @@ private:
     QString CardPath() const { return FDir->filePath(QStringLiteral("test.kmc")); }
     RunResult Run(const QString &Program, bool Device, const QByteArray &Input = {}) const;
     RunResult Tool(const QString &Program, const QStringList &Args) const;
-    // Builds prog.c as the code editor does (PlanBuild, linked again for
-    // several blocks when it overflows one); the path of prog.bin, or empty.
-    QString BuildAsTheEditor(const QByteArray &Source) const;
+    // Writes Source as Name and builds it as the code editor does, with
+    // BuildGameProgram (linked again for several blocks when it overflows one).
+    TBuildResult BuildAsTheEditor(const QByteArray &Source,
+                                  const QString &Name = QStringLiteral("prog.c")) const;
     // Runs the card's boot program on the machine logic until it halts.
     bool RunBooted();
     std::unique_ptr<QTemporaryDir> FDir;
@@ -154,30 +158,27 @@ RunResult TstClibFiles::Tool(const QString &Program, const QStringList &Args) co
     return RunProcess(Program, Args, {}, FDir->path());
 }
 
-QString TstClibFiles::BuildAsTheEditor(const QByteArray &Source) const {
+TBuildResult TstClibFiles::BuildAsTheEditor(const QByteArray &Source, const QString &Name) const {
+    TBuildResult build;
     const QDir dir(FDir->path());
-    if (!dir.mkpath(QStringLiteral("clib")) || !dir.mkpath(QLatin1String(BuildFolder))) return {};
-    for (const char *name : {"game.cfg", "gamebig.cfg", "game.lib"})
-        if (!QFile::copy(QStringLiteral(CLIB_DIR "/") + QLatin1String(name),
-                         dir.filePath(QStringLiteral("clib/")) + QLatin1String(name)))
-            return {};
-    if (!WriteFile(dir.filePath(QStringLiteral("prog.c")), Source) ||
-        !QFile::copy(QStringLiteral(SIM_DIR "/sim.h"), dir.filePath(QStringLiteral("sim.h"))))
-        return {};
-    const QString tools = QFileInfo(QStringLiteral(CC65)).absolutePath() + u'/';
-    for (TToolInvocation run :
-         PlanBuild(QStringLiteral("prog.c"), cmGame, false, false, tools, FDir->path())) {
-        RunResult r = RunProcess(run.Program, run.Arguments, {}, FDir->path());
-        if (run.Tool == tlLinker && r.code != 0 &&
-            OverflowsCardBlock(SplitToolOutput(r.out + r.err)))
-            r = RunProcess(BigProgramLink(run).Program, BigProgramLink(run).Arguments, {},
-                           FDir->path());
-        if (r.code != 0) {
-            qWarning("%s", (r.out + r.err).constData());
-            return {};
-        }
+    if (!dir.mkpath(QStringLiteral("clib"))) return build;
+    for (const char *name : {"game.cfg", "gamebig.cfg", "game.lib"}) {
+        const QString copy = dir.filePath(QStringLiteral("clib/")) + QLatin1String(name);
+        if (!QFile::exists(copy) &&
+            !QFile::copy(QStringLiteral(CLIB_DIR "/") + QLatin1String(name), copy))
+            return build;
     }
-    return dir.filePath(QStringLiteral("prog.bin"));
+    const QString header = dir.filePath(QStringLiteral("sim.h"));
+    if (!WriteFile(dir.filePath(Name), Source) ||
+        (!QFile::exists(header) && !QFile::copy(QStringLiteral(SIM_DIR "/sim.h"), header)))
+        return build;
+    // The folder is the workspace, as the current directory is the editor's.
+    const QString old = QDir::currentPath();
+    if (!QDir::setCurrent(dir.path())) return build;
+    if (SetCC65Directory(QFileInfo(QStringLiteral(CC65)).absolutePath() + u'/'))
+        build = BuildGameProgram(dir.filePath(Name));
+    QDir::setCurrent(old);
+    return build;
 }
 
 bool TstClibFiles::RunBooted() {
@@ -400,6 +401,55 @@ void TstClibFiles::fitsTheImageAsTheEditorBuildsIt() {
     QVERIFY(size > 0 && size <= 4094);
 }
 
+// Small programs built with BuildGameProgram, run headless; a source with an
+// error gives the compiler's lines with their places and no program.
+void TstClibFiles::builtWithoutAWindow_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("output"); // empty: the build fails
+    QTest::newRow("assembly") << QStringLiteral("hello.s")
+                              << ReadFile(Source("tests/clib/programs/asmhello.s"))
+                              << QByteArray("assembly\nassembly\n");
+    QTest::newRow("C") << QStringLiteral("answer.c")
+                       << QByteArray("#include <stdio.h>\n"
+                                     "int main(void) {\n"
+                                     "    printf(\"%d\\n\", 6 * 7);\n"
+                                     "    return 0;\n"
+                                     "}\n")
+                       << QByteArray("42\n");
+    QTest::newRow("C with an error")
+        << QStringLiteral("wrong.c") << QByteArray("int main(void) {\n    return x;\n}\n")
+        << QByteArray();
+}
+
+void TstClibFiles::builtWithoutAWindow() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, output);
+    QVERIFY(!source.isEmpty());
+    const TBuildResult build = BuildAsTheEditor(source, name);
+    const QString bin = FDir->filePath(name.chopped(2) + QLatin1String(".bin"));
+    if (output.isEmpty()) {
+        QVERIFY(!build.Success);
+        QVERIFY(build.ProgramPath.isEmpty());
+        QVERIFY(!QFile::exists(bin));
+        const qsizetype error = build.Lines.indexOf(QRegularExpression(
+            QRegularExpression::escape(name) + QStringLiteral(R"(\(2\): Error: .*)")));
+        QVERIFY2(error >= 0, qPrintable(build.Lines.join(u'\n')));
+        QCOMPARE(build.Places.at(error), (TMessagePlace{name, 2}));
+        return;
+    }
+    QVERIFY2(build.Success, qPrintable(build.Lines.join(u'\n')));
+    QCOMPARE(build.ProgramPath, bin);
+    QCOMPARE(build.Lines,
+             (QStringList{QStringLiteral("Compilation was successful."), build.SizeLine}));
+    QVERIFY(build.SizeLine.endsWith(QLatin1String(" of 4,094 bytes.")));
+    QVERIFY(WriteFile(CardPath(), NewCard()));
+    const RunResult r = Run(bin, false);
+    QVERIFY2(r.finished, r.err.constData());
+    QCOMPARE(r.out, output);
+}
+
 void TstClibFiles::largeProgramRunsFromTheCard_data() {
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<int>("minSize");
@@ -420,8 +470,9 @@ void TstClibFiles::largeProgramRunsFromTheCard() {
     QFETCH(int, minSize);
     QFETCH(QByteArray, output);
     QFETCH(Files, files);
-    const QString bin = BuildAsTheEditor(source);
-    QVERIFY(!bin.isEmpty());
+    const TBuildResult build = BuildAsTheEditor(source);
+    QVERIFY2(build.Success, qPrintable(build.Lines.join(u'\n')));
+    const QString bin = build.ProgramPath;
     const QByteArray image = ReadFile(bin);
     QVERIFY2(image.size() >= minSize, QByteArray::number(image.size()).constData());
 
@@ -452,8 +503,9 @@ void TstClibFiles::largeProgramRunsFromTheCard() {
 // free, and a one-block program is stored as it always was.
 void TstClibFiles::largeProgramReplacesTheEarlierOne() {
     QByteArray sum;
-    const QString bin = BuildAsTheEditor(GeneratedProgram(100, sum));
-    QVERIFY(!bin.isEmpty());
+    const TBuildResult build = BuildAsTheEditor(GeneratedProgram(100, sum));
+    QVERIFY2(build.Success, qPrintable(build.Lines.join(u'\n')));
+    const QString bin = build.ProgramPath;
     FWorkDir.Enter();
     QVERIFY(WriteFile(QStringLiteral("Cards/CFFA1.kmc"), NewCard()));
     FMachine.SetUp();
@@ -476,8 +528,9 @@ void TstClibFiles::largeProgramReplacesTheEarlierOne() {
 // the program it booted before included.
 void TstClibFiles::largeProgramThatDoesNotFitLeavesTheCard() {
     QByteArray sum;
-    const QString bin = BuildAsTheEditor(GeneratedProgram(100, sum));
-    QVERIFY(!bin.isEmpty());
+    const TBuildResult build = BuildAsTheEditor(GeneratedProgram(100, sum));
+    QVERIFY2(build.Success, qPrintable(build.Lines.join(u'\n')));
+    const QString bin = build.ProgramPath;
     FWorkDir.Enter();
     Files files = FullCard();
     files.resize(12); // blocks 13 to 15 free

@@ -1,6 +1,9 @@
 // The build pipeline: argument lists, exit codes, output lines and failures,
-// with stand-in tools that record how they were run, and one build with the
-// real cc65 tools.
+// with stand-in tools that record how they were run, the runner's own
+// behaviour (waiting without events, a tool that never ends, cancelling), the
+// compiler output window showing its results, and builds with the real cc65
+// tools.
+#include "BuildRunner.h"
 #include "CompileForm.h"
 #include "CurrentDirFixture.h"
 #include "ErrorBox.h"
@@ -105,6 +108,35 @@ QStringList Lines(const QListWidget &List) {
 
 const QStringList SuccessLine{QStringLiteral("Compilation was successful.")};
 
+// The compiler output window and a runner, driven as the editor drives them:
+// the request made from the settings of the current directory, the result
+// shown when the runner says it has finished.
+struct TBuildView {
+    TCompileForm Form;
+    TBuildRunner Runner;
+    TCodeMode Mode = cmGame;
+    bool GenerateMap = false;
+    bool GenerateList = false;
+    QString WorkDir; // empty: the current directory
+
+    TBuildView() {
+        QObject::connect(&Runner, &TBuildRunner::Finished, &Form, &TCompileForm::ShowResult);
+    }
+    TBuildRequest Request(const QString &Name) const {
+        return BuildRequestFor(WorkDir.isEmpty() ? Name : WorkDir + u'/' + Name, Mode, GenerateMap,
+                               GenerateList);
+    }
+    // Starts the build of Name and waits in the test's event loop for its
+    // end; false when refused or failed.
+    bool Build(const QString &Name) {
+        QSignalSpy finished(&Runner, &TBuildRunner::Finished);
+        if (!Runner.Start(Request(Name))) return false;
+        if (finished.isEmpty() && !finished.wait(120000)) return false;
+        return finished.size() == 1 && Runner.Result().Success;
+    }
+    const TBuildResult &Result() const { return Runner.Result(); }
+};
+
 // Runs a flat binary loaded at $2000 as a subroutine and returns what it
 // stored to the console port $FFD0.
 std::string &Printed() {
@@ -163,6 +195,9 @@ private slots:
     void messagePlace();
     void doubleClickGoesToTheLine();
     void largeOutputIsDrained();
+    void toolThatNeverEnds_data();
+    void toolThatNeverEnds();
+    void cancelStopsTheRunningTool();
     void workingFolder();
     void buildFolderThatCannotBeMade();
     void secondBuildWhileBuildingIsRefused();
@@ -194,19 +229,15 @@ void TestCompileForm::splitOutput() {
     QFETCH(QByteArray, output);
     QFETCH(QStringList, lines);
     QCOMPARE(SplitToolOutput(output), lines);
-    TCompileForm form;
-    form.Messages->addItem(QStringLiteral("earlier"));
-    form.ReadToolOutput(output);
-    QCOMPARE(Lines(*form.Messages), QStringList{"earlier"} + lines);
 }
 
 void TestCompileForm::window() {
-    TCompileForm form;
+    TBuildView view;
+    TCompileForm &form = view.Form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Compiler Output"));
     QVERIFY(form.isWindow());
-    QCOMPARE(form.SourceKind, skNone);
-    QVERIFY(form.WorkDir.isEmpty());
-    QVERIFY(!form.Success);
+    QVERIFY(!form.Result().Success);
+    QVERIFY(form.Result().Lines.isEmpty());
     form.resize(517, 283);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -218,8 +249,6 @@ void TestCompileForm::window() {
     QVERIFY(form.Messages->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
     form.Messages->addItem(QString(400, u'x'));
     QTRY_VERIFY(form.Messages->horizontalScrollBar()->maximum() > 0);
-    for (QProcess *process : {&form.CompileProcess, &form.AssembleProcess, &form.LinkProcess})
-        QCOMPARE(process->processChannelMode(), QProcess::MergedChannels);
 }
 
 void TestCompileForm::argumentLists_data() {
@@ -322,17 +351,19 @@ void TestCompileForm::argumentLists() {
     QVERIFY(SetDebugInfo(debug));
     ld65.replaceInStrings(QStringLiteral("@"), box.Path());
 
-    TCompileForm form;
-    form.Mode = TCodeMode(mode);
-    form.GenerateMap = map;
-    form.GenerateList = list;
-    form.SetWorkDir(box.Sources);
+    TBuildView view;
+    TCompileForm &form = view.Form;
+    view.Mode = TCodeMode(mode);
+    view.GenerateMap = map;
+    view.GenerateList = list;
+    view.WorkDir = box.Sources;
     QVERIFY(!form.isVisible());
-    QVERIFY2(form.Build(name), qPrintable(FErrors.join(u'\n')));
-    QVERIFY(form.Success);
+    QVERIFY2(view.Build(name), qPrintable(FErrors.join(u'\n')));
+    QVERIFY(view.Result().Success);
     QVERIFY(!form.isVisible()); // nothing to read
-    QCOMPARE(form.SourceKind, cc65.isEmpty() ? skAsm : skC);
     QCOMPARE(Lines(*form.Messages), SuccessLine);
+    QCOMPARE(view.Result().ProgramPath,
+             box.Sources + u'/' + name.chopped(2) + QStringLiteral(".bin"));
 
     QList<TCall> expected;
     if (!cc65.isEmpty()) expected.append({box.Tools + "/cc65", box.Sources, cc65});
@@ -369,16 +400,24 @@ void TestCompileForm::otherNamesAreNotBuilt() {
     QFETCH(QString, name);
     TToolbox box;
     QVERIFY(box.Ok);
-    TCompileForm form;
-    form.SetWorkDir(box.Sources);
-    QVERIFY(form.Build(QStringLiteral("first.s")));
+    TBuildView view;
+    TCompileForm &form = view.Form;
+    view.WorkDir = box.Sources;
+    QVERIFY(view.Build(QStringLiteral("first.s")));
     form.hide();
     box.ClearCalls();
 
-    QVERIFY(!form.Build(name));
-    QVERIFY(!form.Success);
+    QVERIFY(!view.Build(name));
+    QVERIFY(!view.Result().Success);
     QCOMPARE(form.Messages->count(), 0);
     QVERIFY(!form.isVisible());
+    // A caller without a window is told why.
+    const TBuildResult headless = BuildGameProgram(box.Sources + u'/' + name);
+    QVERIFY(!headless.Success);
+    QVERIFY(headless.ProgramPath.isEmpty());
+    QCOMPARE(headless.Lines.size(), 1);
+    QVERIFY2(headless.Lines[0].contains(QLatin1String("neither a C (.c) nor an assembly (.s)")),
+             qPrintable(headless.Lines[0]));
     QVERIFY(box.Calls().isEmpty());
     QVERIFY(FErrors.isEmpty());
 }
@@ -426,15 +465,16 @@ void TestCompileForm::exitCodes() {
     box.Set(toolName.constData(), "code", code);
     if (code != "kill") box.Set(toolName.constData(), "out", "E1\r\n");
     QVERIFY(box.Ok);
-    TCompileForm form;
-    form.SetWorkDir(box.Sources);
+    TBuildView view;
+    TCompileForm &form = view.Form;
+    view.WorkDir = box.Sources;
     form.show();
     QWidget editor; // the window the build was started from
     editor.show();
     editor.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&editor));
-    QCOMPARE(form.Build(name), success);
-    QCOMPARE(form.Success, success);
+    QCOMPARE(view.Build(name), success);
+    QCOMPARE(view.Result().Success, success);
     QCOMPARE(box.ToolsRun(), ran);
     // A failed build brings its messages to the front.
     if (!success) QTRY_COMPARE(QApplication::activeWindow(), &form);
@@ -453,17 +493,18 @@ void TestCompileForm::outputOfAllToolsAndWarnings() {
     box.Set("cc65", "out", "hello.c(3): Warning: unused\r\n");
     box.Set("ld65", "err", "ld65: Warning: on stderr");
     QVERIFY(box.Ok);
-    TCompileForm form;
-    form.SetWorkDir(box.Sources);
-    QVERIFY(form.Build(QStringLiteral("hello.c")));
-    QVERIFY(form.Success);
+    TBuildView view;
+    TCompileForm &form = view.Form;
+    view.WorkDir = box.Sources;
+    QVERIFY(view.Build(QStringLiteral("hello.c")));
+    QVERIFY(view.Result().Success);
     QCOMPARE(Lines(*form.Messages),
              (QStringList{"hello.c(3): Warning: unused", "", "ld65: Warning: on stderr"}));
 
     // The next build starts with an empty list.
     QVERIFY(QFile::remove(box.Tools + QStringLiteral("/cc65.out")));
     QVERIFY(QFile::remove(box.Tools + QStringLiteral("/ld65.err")));
-    QVERIFY(form.Build(QStringLiteral("hello.c")));
+    QVERIFY(view.Build(QStringLiteral("hello.c")));
     QCOMPARE(Lines(*form.Messages), SuccessLine);
 }
 
@@ -486,14 +527,15 @@ void TestCompileForm::shownOnlyWithSomethingToRead() {
     if (!out.isEmpty()) box.Set("cc65", "out", out);
     box.Set("cc65", "code", code);
     QVERIFY(box.Ok);
-    TCompileForm form;
-    form.SetWorkDir(box.Sources);
-    QCOMPARE(form.Build(QStringLiteral("a.c")), code == "0");
+    TBuildView view;
+    TCompileForm &form = view.Form;
+    view.WorkDir = box.Sources;
+    QCOMPARE(view.Build(QStringLiteral("a.c")), code == "0");
     QCOMPARE(form.isVisible(), shown);
     // A later clean build puts the old messages away.
     QFile::remove(box.Tools + QStringLiteral("/cc65.out"));
     box.Set("cc65", "code", "0");
-    QVERIFY(form.Build(QStringLiteral("a.c")));
+    QVERIFY(view.Build(QStringLiteral("a.c")));
     QVERIFY(!form.isVisible());
 }
 
@@ -543,9 +585,10 @@ void TestCompileForm::doubleClickGoesToTheLine() {
             "hello.c(2): Error: Undefined symbol: 'x'\nmissing.c(5): Error: y\nno place\n");
     box.Set("cc65", "code", "1");
     QVERIFY(box.Ok);
-    TCompileForm form;
-    form.SetWorkDir(box.Sources);
-    QVERIFY(!form.Build(QStringLiteral("hello.c")));
+    TBuildView view;
+    TCompileForm &form = view.Form;
+    view.WorkDir = box.Sources;
+    QVERIFY(!view.Build(QStringLiteral("hello.c")));
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QSignalSpy wanted(&form, &TCompileForm::GoToSource);
     for (int row : {1, 2, 0}) {
@@ -566,26 +609,95 @@ void TestCompileForm::largeOutputIsDrained() {
     box.Set("ca65", "out", line.repeated(5000)); // far more than a pipe holds
     box.Set("ld65", "err", line.repeated(3000));
     QVERIFY(box.Ok);
-    TCompileForm form;
-    QVERIFY(form.Build(QStringLiteral("big.s")));
+    TBuildView view;
+    TCompileForm &form = view.Form;
+    QVERIFY(view.Build(QStringLiteral("big.s")));
     QCOMPARE(form.Messages->count(), 5000 + 1 + 3000 + 1);
     QCOMPARE(form.Messages->item(7999)->text(), QString(98, u'x'));
+    // Drained as well while waiting without events.
+    const TBuildResult waited = TBuildRunner::RunToEnd(view.Request(QStringLiteral("big.s")));
+    QVERIFY(waited.Success);
+    QCOMPARE(waited.Lines, view.Result().Lines);
+}
+
+// A tool that never ends is stopped after the time limit; the runner is free
+// for the next build.
+void TestCompileForm::toolThatNeverEnds_data() {
+    QTest::addColumn<bool>("waited"); // without events
+    QTest::newRow("signals") << false;
+    QTest::newRow("waited") << true;
+}
+
+void TestCompileForm::toolThatNeverEnds() {
+    QFETCH(bool, waited);
+    TToolbox box;
+    box.Set("ca65", "out", "assembled\n");
+    box.Set("ld65", "hold", "");
+    QVERIFY(box.Ok);
+    TBuildView view;
+    view.WorkDir = box.Sources;
+    view.Runner.SetToolTimeLimit(2000); // room for the first tool on a busy machine
+    QSignalSpy finished(&view.Runner, &TBuildRunner::Finished);
+    QVERIFY(view.Runner.Start(view.Request(QStringLiteral("a.s"))));
+    if (waited)
+        view.Runner.WaitForFinished();
+    else
+        QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.size(), 1);
+    const TBuildResult result = view.Runner.Result();
+    QVERIFY(!result.Success);
+    QVERIFY(!result.Cancelled);
+    QCOMPARE(
+        result.Lines,
+        (QStringList{
+            "assembled", "",
+            box.Tools + QStringLiteral("/ld65 did not finish within 2 seconds and was stopped.")}));
+    QCOMPARE(view.Form.Messages->count(), 3);
+    QVERIFY(view.Form.isVisible());
+    QCOMPARE(box.ToolsRun(), (QStringList{"ca65", "ld65"}));
+
+    QFile::remove(box.HoldFile("ld65"));
+    QVERIFY(view.Build(QStringLiteral("a.s")));
+}
+
+// Cancel kills the running tool and ends the build at once; no later tool runs.
+void TestCompileForm::cancelStopsTheRunningTool() {
+    TToolbox box;
+    box.Set("cc65", "hold", "");
+    QVERIFY(box.Ok);
+    TBuildView view;
+    view.WorkDir = box.Sources;
+    QSignalSpy finished(&view.Runner, &TBuildRunner::Finished);
+    view.Runner.Cancel(); // nothing runs: nothing happens
+    QVERIFY(finished.isEmpty());
+    QVERIFY(view.Runner.Start(view.Request(QStringLiteral("a.c"))));
+    QTRY_COMPARE(box.ToolsRun(), QStringList{"cc65"});
+    view.Runner.Cancel();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!view.Runner.IsRunning());
+    QVERIFY(view.Runner.Result().Cancelled);
+    QVERIFY(!view.Runner.Result().Success);
+    QCOMPARE(view.Runner.Result().Lines, QStringList{"The build was cancelled."});
+    QFile::remove(box.HoldFile("cc65"));
+    QTest::qWait(300);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(box.ToolsRun(), QStringList{"cc65"});
+
+    QVERIFY(view.Build(QStringLiteral("a.c")));
+    QCOMPARE(box.ToolsRun(), (QStringList{"cc65", "cc65", "ca65", "ld65"}));
 }
 
 void TestCompileForm::workingFolder() {
     TToolbox box;
     QVERIFY(box.Ok);
-    TCompileForm form;
-    QVERIFY(form.Build(QStringLiteral("a.s"))); // no folder set: the current directory
-    form.SetWorkDir(box.Sources);
-    QCOMPARE(form.WorkDir, box.Sources);
-    form.SetWorkDir(box.Sources);
-    QVERIFY(form.Build(QStringLiteral("a.s")));
+    TBuildView view;
+    QVERIFY(view.Build(QStringLiteral("a.s"))); // no folder set: the current directory
+    view.WorkDir = box.Sources;
+    QVERIFY(view.Build(QStringLiteral("a.s")));
     const QString other = box.FilePath(QStringLiteral("Sources/Scenarios"));
     QVERIFY(QDir().mkpath(other));
-    form.SetWorkDir(other);
-    QCOMPARE(form.WorkDir, other);
-    QVERIFY(form.Build(QStringLiteral("a.c")));
+    view.WorkDir = other;
+    QVERIFY(view.Build(QStringLiteral("a.c")));
     QStringList folders;
     for (const TCall &call : box.Calls())
         folders.append(call.Folder);
@@ -598,10 +710,11 @@ void TestCompileForm::buildFolderThatCannotBeMade() {
     TToolbox box;
     QVERIFY(box.Write(QStringLiteral("Sources/Game/build"), "mine"));
     QVERIFY(box.Ok);
-    TCompileForm form;
-    form.SetWorkDir(box.Sources);
-    QVERIFY(!form.Build(QStringLiteral("a.c")));
-    QVERIFY(!form.Success);
+    TBuildView view;
+    TCompileForm &form = view.Form;
+    view.WorkDir = box.Sources;
+    QVERIFY(!view.Build(QStringLiteral("a.c")));
+    QVERIFY(!view.Result().Success);
     QVERIFY(box.Calls().isEmpty());
     QCOMPARE(
         Lines(*form.Messages),
@@ -613,31 +726,32 @@ void TestCompileForm::secondBuildWhileBuildingIsRefused() {
     TToolbox box;
     box.Set("cc65", "hold", "");
     QVERIFY(box.Ok);
-    TCompileForm form;
-    form.SetWorkDir(box.Sources);
+    TBuildView view;
+    TCompileForm &form = view.Form;
+    view.WorkDir = box.Sources;
     bool ranDuringBuild = false;
     bool secondResult = true;
     QStringList linesSeen;
     // Fires from the event processing inside the first build.
     QTimer::singleShot(0, &form, [&] {
-        ranDuringBuild = form.IsBuilding();
-        secondResult = form.Build(QStringLiteral("other.s"));
+        ranDuringBuild = view.Runner.IsRunning();
+        secondResult = view.Build(QStringLiteral("other.s"));
         linesSeen = Lines(*form.Messages);
         QFile::remove(box.HoldFile("cc65"));
     });
-    QVERIFY(form.Build(QStringLiteral("first.c")));
+    QVERIFY(view.Build(QStringLiteral("first.c")));
     QVERIFY(ranDuringBuild);
     QVERIFY(!secondResult);
     QVERIFY(linesSeen.isEmpty());
-    QVERIFY(!form.IsBuilding());
-    QVERIFY(form.Success);
+    QVERIFY(!view.Runner.IsRunning());
+    QVERIFY(view.Result().Success);
     QCOMPARE(Lines(*form.Messages), SuccessLine);
     const QList<TCall> calls = box.Calls();
     QCOMPARE(calls.size(), 3);
     for (const TCall &call : calls)
         QVERIFY(!call.Arguments.join(u' ').contains(QStringLiteral("other")));
     // Free again afterwards.
-    QVERIFY(form.Build(QStringLiteral("other.s")));
+    QVERIFY(view.Build(QStringLiteral("other.s")));
 }
 
 void TestCompileForm::toolThatCannotStart_data() {
@@ -667,11 +781,12 @@ void TestCompileForm::toolThatCannotStart() {
     program.replace(u'@', box.Tools);
     QVERIFY(SetCC65Directory(setting));
     if (!removed.isEmpty()) QVERIFY(QFile::remove(box.Tools + u'/' + removed));
-    TCompileForm form;
-    form.SetWorkDir(box.Sources);
-    QVERIFY(!form.Build(QStringLiteral("hello.c")));
-    QVERIFY(!form.Success);
-    QVERIFY(!form.IsBuilding());
+    TBuildView view;
+    TCompileForm &form = view.Form;
+    view.WorkDir = box.Sources;
+    QVERIFY(!view.Build(QStringLiteral("hello.c")));
+    QVERIFY(!view.Result().Success);
+    QVERIFY(!view.Runner.IsRunning());
     QCOMPARE(box.ToolsRun(), ran);
     QVERIFY(!Lines(*form.Messages).contains(SuccessLine[0]));
     QCOMPARE(FErrors.size(), 1);
@@ -679,15 +794,23 @@ void TestCompileForm::toolThatCannotStart() {
              qPrintable(FErrors[0]));
     QVERIFY2(FErrors[0].contains(box.FilePath(QStringLiteral("Vantrel.ini"))),
              qPrintable(FErrors[0]));
+    // The window lists it too, and so does a build waited for without events.
+    QCOMPARE(view.Result().StartError, FErrors[0]);
+    QVERIFY(Lines(*form.Messages).join(u'\n').endsWith(FErrors[0]));
+    box.ClearCalls();
+    const TBuildResult waited = TBuildRunner::RunToEnd(view.Request(QStringLiteral("hello.c")));
+    QVERIFY(!waited.Success);
+    QCOMPARE(waited.Lines, view.Result().Lines);
+    QCOMPARE(box.ToolsRun(), ran);
 }
 
 void TestCompileForm::preferencesReachNextBuild() {
     TToolbox box;
     QVERIFY(box.Ok);
     QVERIFY(SetCC65Directory(box.FilePath(QStringLiteral("elsewhere/"))));
-    TCompileForm form;
-    form.SetWorkDir(box.Sources);
-    QVERIFY(!form.Build(QStringLiteral("hello.s")));
+    TBuildView view;
+    view.WorkDir = box.Sources;
+    QVERIFY(!view.Build(QStringLiteral("hello.s")));
     QCOMPARE(FErrors.size(), 1);
 
     // The user types the kit's folder; the dialog finds the programs in its "bin".
@@ -695,7 +818,7 @@ void TestCompileForm::preferencesReachNextBuild() {
     prefs.CC65Directory->setText(box.FilePath(QStringLiteral("cc65 kit")));
     prefs.CC65DirectoryEditingDone();
     QCOMPARE(prefs.CC65Directory->text(), box.Tools + u'/');
-    QVERIFY(form.Build(QStringLiteral("hello.s")));
+    QVERIFY(view.Build(QStringLiteral("hello.s")));
     QCOMPARE(box.Calls().value(0).Program, box.Tools + QStringLiteral("/ca65"));
     QCOMPARE(FErrors.size(), 1);
 }
@@ -743,10 +866,11 @@ void TestCompileForm::largeProgramLinkedForSeveralBlocks() {
                           "};\n"
                           "static char buffer[1000];\n"
                           "int main(void) { buffer[0] = t[5999]; return buffer[0]; }\n"));
-    TCompileForm form;
-    form.Mode = cmGame;
-    form.SetWorkDir(dir.FilePath(QStringLiteral("Sources/Game")));
-    QVERIFY2(form.Build(QStringLiteral("big.c")), qPrintable(Lines(*form.Messages).join(u'\n')));
+    TBuildView view;
+    TCompileForm &form = view.Form;
+    view.Mode = cmGame;
+    view.WorkDir = dir.FilePath(QStringLiteral("Sources/Game"));
+    QVERIFY2(view.Build(QStringLiteral("big.c")), qPrintable(Lines(*form.Messages).join(u'\n')));
     const QByteArray binary = dir.Read(QStringLiteral("Sources/Game/big.bin"));
     QVERIFY(binary.size() > 6000);
     const int end = uint8_t(binary.at(3)) | uint8_t(binary.at(4)) << 8;
@@ -800,18 +924,19 @@ FEATURES {
     QVERIFY(QFile::copy(noneLib, dir.FilePath(QStringLiteral("clib/game.lib"))));
     QVERIFY(dir.Write(QStringLiteral("Sources/Game/") + name, source));
 
-    TCompileForm form;
-    form.Mode = cmGame;
-    form.GenerateMap = true;
-    form.GenerateList = true;
-    form.SetWorkDir(dir.FilePath(QStringLiteral("Sources/Game")));
-    const bool built = form.Build(name);
+    TBuildView view;
+    TCompileForm &form = view.Form;
+    view.Mode = cmGame;
+    view.GenerateMap = true;
+    view.GenerateList = true;
+    view.WorkDir = dir.FilePath(QStringLiteral("Sources/Game"));
+    const bool built = view.Build(name);
     QVERIFY2(built, qPrintable(Lines(*form.Messages).join(u'\n') + FErrors.join(u'\n')));
     const qint64 size = QFileInfo(dir.FilePath(QStringLiteral("Sources/Game/hello.bin"))).size();
     QCOMPARE(Lines(*form.Messages),
              SuccessLine +
                  QStringList{QStringLiteral("Program size: %1 of 4,094 bytes.").arg(size)});
-    QCOMPARE(form.SizeLine(), Lines(*form.Messages).last());
+    QCOMPARE(view.Result().SizeLine, Lines(*form.Messages).last());
     QVERIFY(!form.isVisible()); // a clean build: nothing to read
     for (const char *file : {"build/hello.o", "hello.lst", "hello.map"})
         QVERIFY2(QFile::exists(dir.FilePath(QStringLiteral("Sources/Game/") + QLatin1String(file))),
@@ -833,7 +958,7 @@ FEATURES {
     QVERIFY(dir.Read(QStringLiteral("Sources/Game/hello.dbg")).contains("\nseg\tid="));
     QVERIFY(dir.Read(QStringLiteral("Sources/Game/hello.lbl")).startsWith("al "));
     QVERIFY(SetDebugInfo(false));
-    QVERIFY(form.Build(name));
+    QVERIFY(view.Build(name));
     QCOMPARE(dir.Read(QStringLiteral("Sources/Game/hello.bin")), binary);
     QVERIFY(!QFile::exists(dbg));
     QVERIFY(!QFile::exists(lbl));

@@ -2,6 +2,7 @@
 // temporary workspace, with the real cc65 tools for the builds. The save
 // question and the save dialog are answered by the test.
 #include "BinaryViewForm.h"
+#include "BuildRunner.h"
 #include "Ca65Lexer.h"
 #include "CompileForm.h"
 #include "CurrentDirFixture.h"
@@ -87,6 +88,10 @@ private:
         F->OnTest = [this](const QString &BinPath) { FTests << BinPath; };
         F->show();
         return QTest::qWaitForWindowExposed(F.get());
+    }
+    // Waits for the build Compile or Test started, if any, to finish.
+    bool Built() const {
+        return QTest::qWaitFor([this] { return !F->IsBuilding(); }, 120000);
     }
     QString InRoot(const QString &Name) const { return F->TreeRoot() + u'/' + Name; }
     QByteArray Read(const QString &Path) const {
@@ -693,7 +698,9 @@ private slots:
         // An unsaved program: F9 and F5 ask for a name; cancelled, nothing is built.
         QVERIFY(MakeActive());
         Key(Qt::Key_F9);
+        QVERIFY(Built());
         Key(Qt::Key_F5);
+        QVERIFY(Built());
         QCOMPARE(FDialogs.size(), 2);
         QVERIFY(FTests.isEmpty());
         QCOMPARE(FCompiler->Messages->count(), 0);
@@ -703,10 +710,11 @@ private slots:
         const QString name = assembly ? QStringLiteral("hello.s") : QStringLiteral("hello.c");
         FSaveAs = name;
         Key(Qt::Key_F9);
+        QVERIFY(Built());
         QCOMPARE(FDialogs.size(), 3);
         QCOMPARE(F->FileName(), InRoot(name));
         QCOMPARE(F->windowTitle(), QStringLiteral("Code Editor - ") + name);
-        QVERIFY2(FCompiler->Success, qPrintable(FCompiler->Messages->item(0)->text()));
+        QVERIFY2(FCompiler->Result().Success, qPrintable(FCompiler->Messages->item(0)->text()));
         // Nothing to read: the output stays closed and the status bar says so.
         QVERIFY(!FCompiler->isVisible());
         const QString binary = InRoot(QStringLiteral("hello.bin"));
@@ -717,8 +725,8 @@ private slots:
                            .arg(QLocale(QLocale::English).toString(QFileInfo(binary).size()));
         QCOMPARE(F->statusBar()->currentMessage(),
                  QStringLiteral("Compilation was successful.") + size);
-        QCOMPARE(FCompiler->Mode, scenario ? cmScenario : cmGame);
-        QCOMPARE(FCompiler->WorkDir, F->TreeRoot());
+        QCOMPARE(FCompiler->Result().Request.Mode, scenario ? cmScenario : cmGame);
+        QCOMPARE(FCompiler->Result().Request.WorkDir, F->TreeRoot());
         QVERIFY(QFile::exists(binary));
         QVERIFY(FTests.isEmpty());
         QTRY_VERIFY(Node(QStringLiteral("hello.bin")).isValid()); // the tree was refreshed
@@ -726,6 +734,7 @@ private slots:
         QVERIFY(QFile::remove(binary));
         QVERIFY(MakeActive());
         Key(Qt::Key_F5);
+        QVERIFY(Built());
         QCOMPARE(FDialogs.size(), 3); // named already
         QCOMPARE(FTests, QStringList{binary});
         QVERIFY(!FCompiler->isVisible());
@@ -761,7 +770,8 @@ private slots:
         QCOMPARE(F->BreakpointLines(), QList<int>{7});
         QCOMPARE(editor->text(6), marked);
         F->CompileMenu->trigger();
-        QVERIFY2(FCompiler->Success, qPrintable(FCompiler->Messages->item(0)->text()));
+        QVERIFY(Built());
+        QVERIFY2(FCompiler->Result().Success, qPrintable(FCompiler->Messages->item(0)->text()));
         QCOMPARE(F->BreakpointLines(), QList<int>{7});
 
         // Where a program built from this file stopped; another file's line is not shown.
@@ -796,8 +806,9 @@ private slots:
         FSaveAs = QStringLiteral("greet.c");
         QVERIFY(MakeActive());
         Key(Qt::Key_F9);
+        QVERIFY(Built());
         QCOMPARE(F->FileName(), InRoot(QStringLiteral("greet.c")));
-        QVERIFY2(FCompiler->Success, qPrintable(FCompiler->Messages->item(0)->text()));
+        QVERIFY2(FCompiler->Result().Success, qPrintable(FCompiler->Messages->item(0)->text()));
         QCOMPARE(Read(InRoot(QStringLiteral("greet.s"))), assembly);
         QVERIFY(Read(InRoot(QStringLiteral("build/greet.s"))).contains("_main"));
         QVERIFY(QFile::exists(InRoot(QStringLiteral("greet.bin"))));
@@ -805,7 +816,8 @@ private slots:
         const QByteArray c = Read(InRoot(QStringLiteral("greet.c")));
         F->OpenFile(InRoot(QStringLiteral("greet.s")));
         F->CompileMenu->trigger();
-        QVERIFY(FCompiler->Success);
+        QVERIFY(Built());
+        QVERIFY(FCompiler->Result().Success);
         QCOMPARE(Read(InRoot(QStringLiteral("greet.c"))), c);
         QCOMPARE(Read(InRoot(QStringLiteral("greet.s"))), assembly);
     }
@@ -817,8 +829,10 @@ private slots:
         F->MapFileMenu->trigger();
         F->ListFileMenu->trigger();
         F->CompileMenu->trigger();
-        QVERIFY(FCompiler->Success);
-        QVERIFY(FCompiler->GenerateMap && FCompiler->GenerateList);
+        QVERIFY(Built());
+        QVERIFY(FCompiler->Result().Success);
+        QVERIFY(FCompiler->Result().Request.GenerateMap &&
+                FCompiler->Result().Request.GenerateList);
         QVERIFY(QFile::exists(InRoot(QStringLiteral("prog.map"))));
         QVERIFY(QFile::exists(InRoot(QStringLiteral("prog.lst"))));
     }
@@ -830,15 +844,51 @@ private slots:
         F->OpenFile(InRoot(QStringLiteral("sub/prog.c")));
         F->CodeEditor->insertAt(QStringLiteral("// saved first\n"), 0, 0);
         F->TestMenu->trigger();
-        QVERIFY(!FCompiler->Success);
+        QVERIFY(Built());
+        QVERIFY(!FCompiler->Result().Success);
         QVERIFY(FTests.isEmpty());
         QVERIFY(Read(InRoot(QStringLiteral("sub/prog.c"))).startsWith("// saved first\n"));
 
         QVERIFY(FDir->Write(QStringLiteral("Sources/Game/prog.c"), kProgram));
         F->CompileMenu->trigger();
-        QVERIFY(FCompiler->Success);
+        QVERIFY(Built());
+        QVERIFY(FCompiler->Result().Success);
         QVERIFY(QFile::exists(InRoot(QStringLiteral("prog.bin"))));
         QVERIFY(!QFile::exists(InRoot(QStringLiteral("sub/prog.bin"))));
+        // Test runs the program the build wrote, not one beside the open file.
+        F->TestMenu->trigger();
+        QVERIFY(Built());
+        QCOMPARE(FTests, QStringList{InRoot(QStringLiteral("prog.bin"))});
+    }
+
+    // Test starts the build and returns at once; what would save, build or
+    // change what is built waits for its end, and then the program built is
+    // handed on.
+    void testRunsTheProgramWhenBuilt() {
+        QVERIFY(FDir->Write(QStringLiteral("Sources/Game/prog.c"), kProgram));
+        QVERIFY(Create());
+        F->OpenFile(InRoot(QStringLiteral("prog.c")));
+        QSignalSpy finished(F->Builder(), &TBuildRunner::Finished);
+        F->TestMenu->trigger();
+        QVERIFY(F->IsBuilding());
+        QCOMPARE(Commands(), QStringLiteral("000"));
+        for (QAction *a :
+             {F->SaveAsMenu, F->NewProgramMenu->menuAction(), F->ModeMenu->menuAction()})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+        QVERIFY(FTests.isEmpty());
+        // Opening another source meanwhile leaves the commands off.
+        F->OpenFile(InRoot(QStringLiteral("sim.h")));
+        F->OpenFile(InRoot(QStringLiteral("prog.c")));
+        QCOMPARE(Commands(), QStringLiteral("000"));
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!F->IsBuilding());
+        QCOMPARE(FTests, QStringList{InRoot(QStringLiteral("prog.bin"))});
+        QCOMPARE(Commands(), QStringLiteral("111"));
+        for (QAction *a :
+             {F->SaveAsMenu, F->NewProgramMenu->menuAction(), F->ModeMenu->menuAction()})
+            QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+        QVERIFY(FErrors.isEmpty());
     }
 
     void testNeedsASuccessfulBuild_data() {
@@ -857,7 +907,8 @@ private slots:
         F->OpenFile(InRoot(name));
         QVERIFY(F->TestMenu->isEnabled());
         F->TestMenu->trigger();
-        QVERIFY(!FCompiler->Success);
+        QVERIFY(Built());
+        QVERIFY(!FCompiler->Result().Success);
         QVERIFY(FTests.isEmpty());
     }
 
@@ -888,7 +939,8 @@ private slots:
         QVERIFY(Create());
         F->OpenFile(InRoot(QStringLiteral("bad.c")));
         F->CompileMenu->trigger();
-        QVERIFY(!FCompiler->Success);
+        QVERIFY(Built());
+        QVERIFY(!FCompiler->Result().Success);
         QVERIFY(FCompiler->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(FCompiler.get()));
         F->OpenFile(InRoot(QStringLiteral("prog.c")));
@@ -921,7 +973,9 @@ private slots:
         QCOMPARE(Commands(), QStringLiteral("111")); // kept for the unlock
         QVERIFY(MakeActive());
         Key(Qt::Key_F9);
+        QVERIFY(Built());
         Key(Qt::Key_F5);
+        QVERIFY(Built());
         QCOMPARE(Read(InRoot(QStringLiteral("prog.c"))), kProgram);
         QCOMPARE(FCompiler->Messages->count(), 0);
 
@@ -929,8 +983,9 @@ private slots:
         QVERIFY(!F->IsLocked() && !F->CodeEditor->isReadOnly());
         QVERIFY(F->FileMenu->menuAction()->isEnabled() && F->CodeMenu->menuAction()->isEnabled());
         Key(Qt::Key_F9);
+        QVERIFY(Built());
         QVERIFY(Read(InRoot(QStringLiteral("prog.c"))).startsWith("// edit\n"));
-        QVERIFY(FCompiler->Success);
+        QVERIFY(FCompiler->Result().Success);
     }
 
     // The main window shows the editor, locks it for a new game and runs what
@@ -964,6 +1019,7 @@ private slots:
         guard.start(60000);
         QSignalSpy starting(sim.get(), &TSimForm::ProgramStarting);
         F->TestMenu->trigger();
+        QVERIFY(Built());
         QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
         // The program is announced before it runs; its debug information lies beside it.
         QCOMPARE(starting.size(), 1);

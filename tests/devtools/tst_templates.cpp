@@ -1,5 +1,6 @@
 // The program templates built through the real pipeline (cc65 in /usr/bin and
-// the stock clib files) and run on the headless machine.
+// the stock clib files), without a window, and run on the headless machine.
+#include "BuildRunner.h"
 #include "CompileForm.h"
 #include "CurrentDirFixture.h"
 #include "ErrorBox.h"
@@ -58,10 +59,10 @@ private slots:
                           Resource(QStringLiteral("SIM_HEADER"))));
         QVERIFY(dir.Write(QStringLiteral("Sources/Game/") + name, source));
 
-        TCompileForm form;
-        form.SetWorkDir(dir.FilePath(QStringLiteral("Sources/Game")));
-        QVERIFY2(form.Build(name), qPrintable(Lines(*form.Messages).join('\n')));
-        const QStringList lines = Lines(*form.Messages);
+        const TBuildResult build =
+            BuildGameProgram(dir.FilePath(QStringLiteral("Sources/Game/") + name));
+        QVERIFY2(build.Success, qPrintable(build.Lines.join('\n')));
+        const QStringList lines = build.Lines;
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.first(), QStringLiteral("Compilation was successful."));
         QVERIFY2(lines.last().startsWith(QStringLiteral("Program size: ")) &&
@@ -69,6 +70,7 @@ private slots:
                  qPrintable(lines.last()));
         const QString binary =
             dir.FilePath(QStringLiteral("Sources/Game/") + name.left(name.size() - 2) + ".bin");
+        QCOMPARE(build.ProgramPath, binary);
         QCOMPARE(Run(binary), output);
     }
 
@@ -76,10 +78,12 @@ private slots:
         TCurrentDirFixture dir;
         QVERIFY(SetUpWorkspace().isEmpty());
         QVERIFY(dir.Write(QStringLiteral("Sources/Game/bad.c"), "int main(){ return x; }\n"));
+        const TBuildResult build =
+            BuildGameProgram(dir.FilePath(QStringLiteral("Sources/Game/bad.c")));
+        QVERIFY(!build.Success);
         TCompileForm form;
-        form.SetWorkDir(dir.FilePath(QStringLiteral("Sources/Game")));
-        QVERIFY(!form.Build(QStringLiteral("bad.c")));
-        QVERIFY(!form.Success);
+        form.ShowResult(build);
+        QVERIFY(form.isVisible());
         const QString text = Lines(*form.Messages).join('\n');
         QVERIFY2(text.contains(QStringLiteral("bad.c")) && text.contains(QStringLiteral("Error")),
                  qPrintable(text));

@@ -3,6 +3,7 @@
 #include "AboutForm.h"
 #include "AtomicFile.h"
 #include "BinaryViewForm.h"
+#include "BuildRunner.h"
 #include "Ca65Lexer.h"
 #include "CompileForm.h"
 #include "ErrorBox.h"
@@ -39,13 +40,6 @@ bool EndsWithAny(const QString &Name, std::initializer_list<const char *> Ending
     for (const char *ending : Endings)
         if (Name.endsWith(QLatin1String(ending))) return true;
     return false;
-}
-
-// The path of the program a build of Source makes: its extension replaced.
-QString BinaryPath(const QString &Source) {
-    const int slash = Source.lastIndexOf(u'/');
-    const int dot = Source.lastIndexOf(u'.');
-    return (dot > slash ? Source.left(dot) : Source) + QStringLiteral(".bin");
 }
 
 } // namespace
@@ -154,7 +148,8 @@ QVariant TSourceTreeModel::data(const QModelIndex &Index, int Role) const {
 TEditorForm::TEditorForm(QWidget *parent)
     : QMainWindow(parent), TreeView(new QTreeView), TreeModel(new TSourceTreeModel(this)),
       CodeEditor(new QsciScintilla), CHighlighter(new QsciLexerCPP(this)),
-      AsmHighlighter(new TCa65Lexer(this)), SaveDialog(new QFileDialog(this)) {
+      AsmHighlighter(new TCa65Lexer(this)), SaveDialog(new QFileDialog(this)),
+      FBuilder(new TBuildRunner(this)) {
     setObjectName(QStringLiteral("EditorForm"));
     setWindowTitle(kCaption);
     resize(1000, 640);
@@ -185,6 +180,7 @@ TEditorForm::TEditorForm(QWidget *parent)
 
     SetUpEditor();
     BuildMenus();
+    connect(FBuilder, &TBuildRunner::Finished, this, &TEditorForm::BuildFinished);
 
     // FormCreate
     FSourceRoot = QDir::currentPath() + QStringLiteral("/Sources/");
@@ -416,9 +412,22 @@ bool TEditorForm::IsLocked() const {
 }
 
 void TEditorForm::EnableFileCommands(bool Enabled) {
-    SaveMenu->setEnabled(Enabled);
-    CompileMenu->setEnabled(Enabled);
-    TestMenu->setEnabled(Enabled);
+    FFileCommands = Enabled;
+    UpdateCommands();
+}
+
+bool TEditorForm::IsBuilding() const {
+    return FBuilder->IsRunning();
+}
+
+// A running build keeps its source as saved and its folder and mode.
+void TEditorForm::UpdateCommands() {
+    const bool idle = !IsBuilding();
+    for (QAction *a : {SaveMenu, CompileMenu, TestMenu})
+        a->setEnabled(FFileCommands && idle);
+    SaveAsMenu->setEnabled(idle);
+    NewProgramMenu->setEnabled(idle);
+    ModeMenu->setEnabled(idle);
 }
 
 // Text ---------------------------------------------------------------------------
@@ -590,44 +599,50 @@ void TEditorForm::AskSaveModified() {
 
 // Building -------------------------------------------------------------------------
 
-// Saves, then builds the file of the same name in the tree root. A new
-// program is named first (Save As); cancelling that builds nothing. True when
-// the build succeeded.
-bool TEditorForm::Compile() {
+// Saves, then starts the build of the file of the same name in the tree
+// root. A new program is named first (Save As); cancelling that builds
+// nothing. The rest follows when the build has finished.
+void TEditorForm::Compile(bool ThenTest) {
+    if (!CodeMenu->isEnabled() || IsBuilding()) return; // locked, or building already
     if (FFileName.isEmpty()) {
-        if (!SaveAsMenuClick()) return false;
+        if (!SaveAsMenuClick()) return;
     } else if (!WriteText(FFileName)) {
-        return false;
+        return;
     }
-    if (!FCompileForm) return false;
-    FCompileForm->Mode = FMode;
-    FCompileForm->GenerateMap = MapFileMenu->isChecked();
-    FCompileForm->GenerateList = ListFileMenu->isChecked();
-    FCompileForm->SetWorkDir(FTreeRoot);
-    const bool built = FCompileForm->Build(QFileInfo(FFileName).fileName());
+    FTestWhenBuilt = ThenTest;
+    const TBuildRequest request =
+        BuildRequestFor(FTreeRoot + u'/' + QFileInfo(FFileName).fileName(), FMode,
+                        MapFileMenu->isChecked(), ListFileMenu->isChecked());
+    FBuilder->Start(request);
+    UpdateCommands(); // off unless the build ended at once
+}
+
+void TEditorForm::BuildFinished(const TBuildResult &Result) {
+    UpdateCommands();
     RefreshTree();
-    return built && FCompileForm->Success;
+    if (FCompileForm)
+        FCompileForm->ShowResult(Result);
+    else if (!Result.StartError.isEmpty())
+        ShowErrorBox(Result.StartError);
+    if (!Result.Success) return;
+    ShowBuilt(Result);
+    if (FTestWhenBuilt && OnTest) OnTest(Result.ProgramPath);
 }
 
 void TEditorForm::CompileMenuClick() {
-    if (!CodeMenu->isEnabled()) return; // locked: the shortcut does nothing either
-    if (Compile()) ShowBuilt();
+    Compile(false);
 }
 
 // The success and, for game code, the program's size, which a clean build
 // leaves out of sight in the closed Compiler Output.
-void TEditorForm::ShowBuilt() {
-    QString message = TCompileForm::SuccessMessage;
-    if (FCompileForm && !FCompileForm->SizeLine().isEmpty())
-        message += u' ' + FCompileForm->SizeLine();
+void TEditorForm::ShowBuilt(const TBuildResult &Result) {
+    QString message = BuildSuccessMessage;
+    if (!Result.SizeLine.isEmpty()) message += u' ' + Result.SizeLine;
     statusBar()->showMessage(message, SuccessShownMs);
 }
 
 void TEditorForm::TestMenuClick() {
-    if (!CodeMenu->isEnabled()) return;
-    const bool built = Compile();
-    if (built) ShowBuilt();
-    if (!FFileName.isEmpty() && built && OnTest) OnTest(BinaryPath(FFileName));
+    Compile(true);
 }
 
 void TEditorForm::AboutMenuClick() {

@@ -1,6 +1,7 @@
 // The code editor window: the source folder of the current mode as a tree, a
-// C and assembly editor, the program templates, saving, and builds through
-// the compiler output window whose result the main window can test-run.
+// C and assembly editor, the program templates, saving, and builds (a
+// TBuildRunner) shown in the compiler output window, whose program the main
+// window can test-run.
 #pragma once
 
 #include "CodeMode.h"
@@ -24,7 +25,9 @@ class QTreeView;
 class QsciLexerCPP;
 class QsciScintilla;
 class TCa65Lexer;
+class TBuildRunner;
 class TCompileForm;
+struct TBuildResult;
 
 // The tree image of a node: a folder fiFolder, a file by its ending; -1 for a
 // file of any other kind, which the tree does not list.
@@ -80,8 +83,12 @@ public:
     explicit TEditorForm(QWidget *parent = nullptr);
     ~TEditorForm() override;
 
-    // The build pipeline used by Compile and Test.
+    // The window that shows the results of Compile and Test.
     void SetCompileForm(TCompileForm *CompileForm);
+    // Runs the builds of Compile and Test. While it runs, the commands that
+    // would save, build or change what is built are disabled.
+    TBuildRunner *Builder() const { return FBuilder; }
+    bool IsBuilding() const;
 
     // Controls.
     QTreeView *TreeView;
@@ -98,7 +105,8 @@ public:
     QAction *Help6502Menu, *HelpCMenu, *AboutMenu;
     QActionGroup *ModeGroup;
 
-    // Called with the full path of the built ".bin" when Test succeeds.
+    // Called with the full path of the built ".bin" when the build of Test
+    // has succeeded.
     std::function<void(const QString &BinPath)> OnTest;
     // The save question and the save dialog; empty runs the real ones.
     TQuestion AskQuestion;
@@ -119,6 +127,7 @@ public:
     void NewAsmMenuClick();
     void SaveMenuClick();
     bool SaveAsMenuClick(); // true when the text was written to a chosen file
+    // Save and start the build; Test runs the program when it has been built.
     void CompileMenuClick();
     void TestMenuClick();
     void GameModeMenuClick();
@@ -161,7 +170,9 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
-    void ShowBuilt();
+    void ShowBuilt(const TBuildResult &Result);
+    void BuildFinished(const TBuildResult &Result);
+    void UpdateCommands();
     void BuildMenus();
     void SetUpEditor();
     void SetMode(TCodeMode Mode);
@@ -170,7 +181,7 @@ private:
     void SetHighlighter(THighlighter Highlighter);
     // A new program: the template's text, no file yet, the commands on.
     void ShowTemplate(const QByteArray &Text, const QString &Suffix, const QString &Kind);
-    bool Compile();
+    void Compile(bool ThenTest);
     bool WriteText(const QString &Path);
     void WriteHeaderOnce(const QString &Name, const QString &Resource);
     void ShowFileCaption();
@@ -181,6 +192,9 @@ private:
     static constexpr int SuccessShownMs = 8000;
 
     QPointer<TCompileForm> FCompileForm;
+    TBuildRunner *FBuilder;
+    bool FTestWhenBuilt = false;
+    bool FFileCommands = false; // Save, Compile and Test, when no build runs
     QString FFileName;
     QString FSourceRoot;
     QString FTreeRoot;

@@ -4,11 +4,14 @@
 
 T6502::T6502(QObject *owner) : QObject(owner), FBinding(GetM6502()) {
     FCore = FBinding->AddCore();
+    if (FCore != TM6502::NoCore) FBinding->SetEnabled(FCore, false);
 }
 
 T6502::T6502(TM6502 &Binding, quint8 Core, QObject *owner)
     : QObject(owner), FBinding(&Binding), FCore(Core) {
+    if (FBinding->Occupied(Core)) return; // a slot in use keeps its state
     FBinding->AddCoreAt(Core);
+    FBinding->SetEnabled(Core, false);
 }
 
 T6502::~T6502() = default;
@@ -19,9 +22,7 @@ void T6502::SetCore(quint8 Value) {
 }
 
 void T6502::SetRunning(bool Value) {
-    TM6502::CheckIndex(FCore);
-    FRunning = Value; // an observer of the binding sees the new value
-    FBinding->SetEnabled(FCore, Value);
+    FBinding->SetEnabled(FCore, Value); // checks the slot; its observer sees the change
 }
 
 void T6502::SetOnRead(T6502Event Handler) {
@@ -40,7 +41,7 @@ void T6502::SetOnCall(T6502Event Handler) {
 }
 
 void T6502::ClearMemory() {
-    if (!FRunning) FBinding->ClearMemory();
+    if (!Running()) FBinding->ClearMemory();
 }
 
 void T6502::SetEventPolicy(int EventSteps, int EventMs) {
@@ -66,5 +67,5 @@ void T6502::Run() {
             steps = 0;
             clock.restart();
         }
-    } while (FRunning);
+    } while (Running());
 }

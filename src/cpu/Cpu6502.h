@@ -37,7 +37,9 @@ public:
     void SetCores(quint8 Value) { FBinding->SetCoreCount(Value); }
     quint8 Core() const { return FCore; }
     void SetCore(quint8 Value);
-    bool Running() const { return FRunning; }
+    // The slot's run flag, kept by the binding alone: whoever sets it there
+    // (a trap handler, the clock) is seen here. A new slot starts stopped.
+    bool Running() const { return FCore < TM6502::MaxCores && FBinding->Enabled(FCore); }
     void SetRunning(bool Value);
 
     const T6502Event &OnRead() const { return FOnRead; }
@@ -98,7 +100,6 @@ private:
     T6502Event FOnCall;
     T6502Event FOnRead;
     T6502Event FOnWrite;
-    bool FRunning = false;
     TNotifyEvent FOnCycle;
     int FEventSteps = 1;
     int FEventMs = 0;

@@ -256,6 +256,15 @@ bool TBasicDebug::SetBreakpoint(int Line, bool On) {
     return true;
 }
 
+int TBasicDebug::BreakpointId(int Line) const {
+    const auto hook = Hook();
+    if (!hook) return 0;
+    for (const TBreakpoint &b : FDebugger.Breakpoints())
+        if (b.Core == csGame && b.Address == *hook && LineOfCondition(b.Condition.Text()) == Line)
+            return b.Id;
+    return 0;
+}
+
 QList<int> TBasicDebug::BreakpointLines() const {
     QList<int> lines;
     const auto hook = Hook();

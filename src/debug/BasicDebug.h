@@ -54,6 +54,8 @@ public:
     bool HasBreakpoint(int Line) const;
     bool SetBreakpoint(int Line, bool On);
     QList<int> BreakpointLines() const;
+    // The id of the debugger's breakpoint on Line, or 0.
+    int BreakpointId(int Line) const;
 
 private:
     uint16_t Word(uint16_t Address) const;

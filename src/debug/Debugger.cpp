@@ -176,7 +176,7 @@ bool TDebugger::BreakHit(uint8_t Index) {
     if (Index == FCore && GoalReachedAt(r)) {
         const QString text = FGoal.Text;
         EndGoal();
-        StopWith(Index, {srStep, Index, 0, 0, r.PC, text});
+        StopWith({srStep, Index, 0, 0, r.PC, text});
         return true;
     }
     TBreakpoint *stop = nullptr;
@@ -190,7 +190,7 @@ bool TDebugger::BreakHit(uint8_t Index) {
     QString text = QStringLiteral("Breakpoint at ") + Where(r.PC);
     if (!stop->Condition.IsEmpty()) text += QStringLiteral(" when ") + stop->Condition.Text();
     if (stop->HitCount > 1) text += QStringLiteral(", hit %1 times").arg(stop->Hits);
-    StopWith(Index, {srBreakpoint, Index, stop->Id, 0, r.PC, text});
+    StopWith({srBreakpoint, Index, stop->Id, 0, r.PC, text});
     return true;
 }
 
@@ -274,11 +274,13 @@ void TDebugger::WatchHit(uint8_t Index, int Kind, uint16_t Address, uint8_t Valu
         (Kind == ckRead ? QStringLiteral("read %1 from %2") : QStringLiteral("wrote %1 to %2"))
             .arg(HexByte(Value), Where(Address));
     if (FWatchActive && FWatchCore == Index && FWatchNextPC == r.PC) {
-        // Another access of the same instruction (a read-modify-write).
-        if (FHasPending) {
-            FPending.Text += QStringLiteral(", ") + access;
+        // Another access of the same instruction (a read-modify-write): a
+        // stop the clock has not told yet is replaced, a told one amended.
+        FWatchStop.Text += QStringLiteral(", ") + access;
+        if (!FWatchStopTold) {
+            StopWith(FWatchStop);
         } else {
-            FStop.Text += QStringLiteral(", ") + access;
+            FStop.Text = FWatchStop.Text;
             emit Stopped(FStop);
         }
         return;
@@ -291,7 +293,9 @@ void TDebugger::WatchHit(uint8_t Index, int Kind, uint16_t Address, uint8_t Valu
     const QString text =
         QStringLiteral("Watchpoint %1 (%2): %3 at %4 %5")
             .arg(WatchRangeText(*watch), WatchKindText(watch->Kinds), d.Text(), Where(at), access);
-    StopWith(Index, {srWatchpoint, Index, 0, watch->Id, at, text});
+    FWatchStop = {srWatchpoint, Index, 0, watch->Id, at, text};
+    FWatchStopTold = false;
+    StopWith(FWatchStop);
 }
 
 // Decided from the step's data access, as the watch itself decides: a
@@ -311,30 +315,20 @@ const TWatchpoint *TDebugger::WatchedAccess(const TExecutedInstruction &Step, ui
 
 // Stops -------------------------------------------------------------------------
 
-void TDebugger::StopWith(uint8_t Slot, const TStopInfo &Info) {
-    FPending = Info;
-    FHasPending = true;
-    FClock.StopCore(Slot, Info.Reason);
-}
-
-void TDebugger::CoreStopped(uint8_t Slot, TStopReason Reason) {
-    const uint16_t pc = Binding().CoreRegisters(Slot)->PC;
-    TStopInfo info;
-    const bool pending = FHasPending && FPending.Core == Slot && FPending.Reason == Reason;
-    if (pending) {
-        info = FPending;
-        FHasPending = false;
-    } else {
-        info.Reason = Reason;
-        info.Core = Slot;
-        info.Address = pc;
-        info.Text = PlainStopText(Reason, pc);
+// The clock's report of a stop: one the debugger made names its place and
+// why; a plain one (Stop, Pause, the halt, a step) is named by the PC.
+void TDebugger::CoreStopped(const TStopInfo &Stop) {
+    const uint16_t pc = Binding().CoreRegisters(Stop.Core)->PC;
+    FStop = Stop;
+    if (Stop.Reason == srWatchpoint) FWatchStopTold = true;
+    FStopFollowsPC = Stop.Text.isEmpty();
+    if (FStopFollowsPC) {
+        FStop.Address = pc;
+        FStop.Text = PlainStopText(Stop.Reason, pc);
     }
-    if (Slot == FCore) EndGoal();
+    if (Stop.Core == FCore) EndGoal();
     // The first instruction after a stop runs without asking its breakpoint.
-    Binding().SetBreakResume(Slot, pc);
-    FStop = info;
-    FStopFollowsPC = !pending;
+    Binding().SetBreakResume(Stop.Core, pc);
     emit Stopped(FStop);
 }
 
@@ -634,7 +628,7 @@ void TDebugger::AfterStep(uint8_t Index, TCoreEvent, int Cycles) {
         FStopAfterStep = false;
         const uint16_t pc = Registers().PC;
         EndGoal();
-        StopWith(Index, {srStep, Index, 0, 0, pc, QStringLiteral("Stepped out to ") + Where(pc)});
+        StopWith({srStep, Index, 0, 0, pc, QStringLiteral("Stepped out to ") + Where(pc)});
     }
 }
 

@@ -29,15 +29,6 @@
 #include <functional>
 #include <vector>
 
-struct TStopInfo {
-    TStopReason Reason = srNone;
-    uint8_t Core = csGame;
-    int Breakpoint = 0;   // its id, when a breakpoint stopped the core
-    int Watchpoint = 0;   // its id, when a watchpoint did
-    uint16_t Address = 0; // the PC; for a watchpoint the instruction that accessed
-    QString Text;         // "Breakpoint at $2010", "Watchpoint $FFD0: STA $FFD0 at ..."
-};
-
 class TDebugger : public QObject, private ICoreMonitor {
     Q_OBJECT
 
@@ -156,7 +147,7 @@ private:
     void AfterStep(uint8_t Index, TCoreEvent Event, int Cycles) override;
     bool BreakHit(uint8_t Index);
     void WatchHit(uint8_t Index, int Kind, uint16_t Address, uint8_t Value);
-    void CoreStopped(uint8_t Slot, TStopReason Reason);
+    void CoreStopped(const TStopInfo &Stop);
 
     void UpdateBreakMap(uint8_t Slot);
     void UpdateWatches(uint8_t Slot);
@@ -177,7 +168,7 @@ private:
     // Address: where it stopped, when not the PC (-1).
     void Report(TStopReason Reason, const QString &Text, int Breakpoint = 0, int Watchpoint = 0,
                 int Address = -1);
-    void StopWith(uint8_t Slot, const TStopInfo &Info);
+    void StopWith(const TStopInfo &Info) { FClock.StopCore(Info); }
     void RecordEdit(const TCPURegisters &After, const TMemoryChange *Change);
     IDebugDevices *Devices() const { return FRecorder.Devices(FCore); }
 
@@ -207,10 +198,10 @@ private:
     bool FWatchActive = false;
     uint8_t FWatchCore = 0;
     uint16_t FWatchNextPC = 0;
+    TStopInfo FWatchStop;        // the stop its first access asked for
+    bool FWatchStopTold = false; // and the clock has told it
     mutable TStopInfo FStop;
     bool FStopFollowsPC = false; // FStop is a plain stop: StopInfo names the PC
-    TStopInfo FPending;          // what the next stop of FPending.Core reports
-    bool FHasPending = false;
     uint64_t FStopwatchCycles = 0;
     uint64_t FStopwatchInstructions = 0;
 };

@@ -87,31 +87,27 @@ bool TMachineClock::ScenarioTicks() const {
     return FDrive == sdTimer && FScenarioInterval > 0 && !FScenarioPaused && !FScenarioGoal;
 }
 
+// The binding tells every change of a run flag, once.
 void TMachineClock::RunFlagChanged(uint8_t Slot, bool On) {
     if (Slot == FGame.Core()) {
         if (On) {
             FNextGameStep = NowUs() + qint64(Interval()) * 1000;
             FPacerStarted = false;
+            FGameStop = PlainStop(srNone, Slot);
+        } else {
+            FGoal = false;
+            if (FGameStop.Reason == srNone) FGameStop = PlainStop(srStop, Slot);
         }
-        if (On != FWasRunning) {
-            FWasRunning = On;
-            if (On) {
-                FStopReason = srNone;
-            } else {
-                FGoal = false;
-                if (FStopReason == srNone) FStopReason = srStop;
-            }
-            emit RunningChanged(On);
-            if (!On) emit CoreStopped(Slot, FStopReason);
-            if (!On && !FInFrame) emit Refresh();
-        }
+        emit RunningChanged(On);
+        if (!On) emit CoreStopped(TStopInfo(FGameStop));
+        if (!On && !FInFrame) emit Refresh();
     } else if (!FScenario || Slot != FScenario->Core()) {
         return;
     } else if (On && FScenarioPaused) {
         // Started anew by the scenario runner: the pause is over.
         FScenarioPaused = false;
         FScenarioGoal = false;
-        FScenarioStopReason = srNone;
+        FScenarioStop = PlainStop(srNone, Slot);
     }
     if (!FInFrame) Schedule();
 }
@@ -124,27 +120,28 @@ bool TMachineClock::CoreRuns(uint8_t Slot) const {
 }
 
 TStopReason TMachineClock::StopReason(uint8_t Slot) const {
-    return Slot == FGame.Core() ? FStopReason : FScenarioStopReason;
+    return Slot == FGame.Core() ? FGameStop.Reason : FScenarioStop.Reason;
 }
 
-void TMachineClock::StopCore(uint8_t Slot, TStopReason Reason) {
-    if (Slot == FGame.Core()) {
-        FStopReason = Reason;
+void TMachineClock::StopCore(const TStopInfo &Stop) {
+    const uint8_t slot = Stop.Core;
+    if (slot == FGame.Core()) {
+        FGameStop = Stop;
         FGoal = false;
         if (Running())
-            SetRunning(false); // tells CoreStopped
+            SetRunning(false); // the flag's change reports the stop
         else if (!FStepping)
-            emit CoreStopped(Slot, Reason);
+            emit CoreStopped(TStopInfo(FGameStop));
         return;
     }
-    if (!FScenario || Slot != FScenario->Core()) return;
+    if (!FScenario || slot != FScenario->Core()) return;
     if (!FScenarioPaused) FScenarioWasRunning = FScenario->Running();
     FScenarioPaused = true;
     FScenarioGoal = false;
-    FScenarioStopReason = Reason;
+    FScenarioStop = Stop;
     FScenario->SetRunning(false);
-    if (FStepping) return; // StepCore tells
-    emit CoreStopped(Slot, Reason);
+    if (FStepping) return; // StepCore reports it
+    emit CoreStopped(TStopInfo(FScenarioStop));
     if (!FInFrame) emit Refresh();
 }
 
@@ -161,7 +158,7 @@ void TMachineClock::ResumeCore(uint8_t Slot, bool Goal) {
     const bool run = FScenarioPaused ? FScenarioWasRunning || Goal : FScenario->Running() || Goal;
     FScenarioPaused = false;
     FScenarioGoal = Goal;
-    FScenarioStopReason = srNone;
+    FScenarioStop = PlainStop(srNone, Slot);
     if (run && !FScenario->Running())
         FScenario->SetRunning(true);
     else if (!FInFrame)
@@ -172,12 +169,12 @@ int TMachineClock::StepCore(uint8_t Slot) {
     const bool inFrame = FInFrame;
     FInFrame = true;
     FStepping = true;
-    (Slot == FGame.Core() ? FStopReason : FScenarioStopReason) =
-        srStep; // a watchpoint may say otherwise
+    TStopInfo &stop = Slot == FGame.Core() ? FGameStop : FScenarioStop;
+    stop = PlainStop(srStep, Slot); // a watchpoint may say otherwise
     const int cycles = Binding().StepCore(Slot);
     FStepping = false;
     FInFrame = inFrame;
-    emit CoreStopped(Slot, StopReason(Slot));
+    emit CoreStopped(TStopInfo(stop));
     if (!inFrame) {
         emit Refresh();
         Schedule();

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <QVariant>
 
@@ -39,6 +40,26 @@ enum TStopReason : int {
     srWatchpoint, // right after an instruction accessed a watched address
     srStep,       // a debugger step, or the place a "run to" command aimed at
 };
+
+// A stop of a core as the clock reports it. Text, when the one who stopped
+// the core gave it, says why and Address where ("Breakpoint at $2010"); a
+// plain stop (Stop, the program's halt, a step) has none.
+struct TStopInfo {
+    TStopReason Reason = srNone;
+    uint8_t Core = csGame;
+    int Breakpoint = 0;   // its id, when a breakpoint stopped the core
+    int Watchpoint = 0;   // its id, when a watchpoint did
+    uint16_t Address = 0; // the PC; for a watchpoint the instruction that accessed
+    QString Text;         // "Breakpoint at $2010", "Watchpoint $FFD0: STA $FFD0 at ..."
+};
+
+// A stop with no more than its reason and core.
+inline TStopInfo PlainStop(TStopReason Reason, uint8_t Core) {
+    TStopInfo stop;
+    stop.Reason = Reason;
+    stop.Core = Core;
+    return stop;
+}
 
 class TMachineClock : public QObject {
     Q_OBJECT
@@ -103,7 +124,9 @@ public:
     // alone (no ticks wake it) until it is resumed or the scenario runner
     // starts it anew.
     bool CoreRuns(uint8_t Slot) const;
-    void StopCore(uint8_t Slot, TStopReason Reason);
+    void StopCore(uint8_t Slot, TStopReason Reason) { StopCore(PlainStop(Reason, Slot)); }
+    // Stops Stop.Core and reports Stop (once, by CoreStopped).
+    void StopCore(const TStopInfo &Stop);
     // Runs the core again. With Goal it runs until it is stopped (the
     // debugger's "run to" commands): the game core in real time whatever the
     // speed (one step per interval would make stepping over a routine take
@@ -113,15 +136,15 @@ public:
     int StepCore(uint8_t Slot);
     TStopReason StopReason(uint8_t Slot) const;
     // The game core's stop reason.
-    TStopReason StopReason() const { return FStopReason; }
+    TStopReason StopReason() const { return FGameStop.Reason; }
     void Stop(TStopReason Reason) { StopCore(FGame.Core(), Reason); }
     bool ScenarioPaused() const { return FScenarioPaused; }
 
 signals:
     void RunningChanged(bool Running);
     // A core stopped (the game core: also by Stop or the halt trap) or a
-    // debugger step ran.
-    void CoreStopped(uint8_t Slot, TStopReason Reason);
+    // debugger step ran; told once per stop.
+    void CoreStopped(const TStopInfo &Stop);
     void SpeedChanged(TSpeed Speed);
     // The displays should show the machine: after every timed step, at most
     // once per RefreshMs in real time, and once when the game core stops.
@@ -145,7 +168,6 @@ private:
     int FScenarioInterval = 0;
     bool FPaced = true;
     bool FInFrame = false;
-    bool FWasRunning = false;
     bool FPacerStarted = false;
     QTimer FTimer;
     QElapsedTimer FWall;
@@ -153,11 +175,11 @@ private:
     qint64 FNextGameStep = 0;     // wall microseconds of the next timed step
     qint64 FNextScenarioTick = 0; // wall microseconds of the next scenario tick
     qint64 FLastRefresh = -1;
-    TStopReason FStopReason = srNone;
+    TStopInfo FGameStop;
     bool FGoal = false;     // the game core runs towards a debugger's goal
     bool FStepping = false; // in StepCore
     bool FScenarioPaused = false;
     bool FScenarioWasRunning = false;
     bool FScenarioGoal = false;
-    TStopReason FScenarioStopReason = srNone;
+    TStopInfo FScenarioStop = PlainStop(srNone, csScenario);
 };

@@ -1,7 +1,5 @@
 // vantrel-run: the game machine without windows.
-#include "BuiltInSymbols.h"
-#include "DebugInfo.h"
-#include "Debugger.h"
+#include "DebugSession.h"
 #include "FileKind.h"
 #include "GameMachine.h"
 #include "MachineDebugDevices.h"
@@ -64,22 +62,14 @@ void AddWatch(TDebugger &Debugger, const QString &Text) {
     Debugger.AddWatchpoint(csGame, uint16_t(*first), uint16_t(*last), kinds);
 }
 
-// Where a breakpoint or watchpoint stopped the game core (with its source
-// line, or the built-in routine, when known), and its registers.
-void PrintStop(const TDebugger &Debugger, const TDebugInfo &Info, const TBuiltInSymbols &BuiltIn,
-               std::FILE *Out) {
-    const TCPURegisters &r = Debugger.Registers();
-    // A watchpoint names the instruction that made the access, the PC is past it.
-    const uint16_t at = Debugger.StopInfo().Address;
-    QString where = Info.Where(at);
-    if (where.isEmpty()) where = BuiltIn.RoutineAt(at);
-    if (!where.isEmpty())
-        std::fprintf(Out, "%s (%s)\n", qPrintable(Debugger.StopInfo().Text), qPrintable(where));
-    else
-        std::fprintf(Out, "%s\n", qPrintable(Debugger.StopInfo().Text));
+// What stopped the game core (the session's stop line) and its registers.
+void PrintStop(TDebugSession &Session, std::FILE *Out) {
+    const TDebugger &debugger = Session.Debugger();
+    const TCPURegisters &r = debugger.Registers();
+    std::fprintf(Out, "%s\n", qPrintable(Session.StopText()));
     std::fprintf(Out, "PC:%04X A:%02X X:%02X Y:%02X S:%02X P:%02X %s cyc:%llu\n", unsigned(r.PC),
                  unsigned(r.A), unsigned(r.X), unsigned(r.Y), unsigned(r.S), unsigned(r.P),
-                 qPrintable(FlagLetters(r.P)), (unsigned long long)Debugger.Cycles());
+                 qPrintable(FlagLetters(r.P)), (unsigned long long)debugger.Cycles());
 }
 
 // The program a run starts with, as far as its debug information can be
@@ -118,12 +108,13 @@ TLoadedProgram LoadProgram(TGameMachine &m, const QString &file, const QCommandL
 
 // The debug information of --dbg; one made for another program is refused,
 // or with --dbg-force used after a warning.
-void LoadDebugInfo(TDebugInfo &Info, const QCommandLineParser &p, const TLoadedProgram &Program) {
+void LoadDebugInfo(TSourceDebug &Source, const QCommandLineParser &p,
+                   const TLoadedProgram &Program) {
     const QString path = p.value(QStringLiteral("dbg"));
     QString error;
-    if (!Info.Load(path, &error))
+    if (!Source.Load(path, &error))
         throw RunError(QStringLiteral("--dbg: %1").arg(error).toStdString());
-    const QString why = Info.ProgramMismatch(Program.Name, Program.Size);
+    const QString why = Source.Info().ProgramMismatch(Program.Name, Program.Size);
     if (why.isEmpty()) return;
     const QString text =
         QStringLiteral("--dbg: \"%1\" is not the program's debug information: %2").arg(path, why);
@@ -156,7 +147,8 @@ int Run(QCoreApplication &app) {
         "A --dbg file that names another output file, or other sizes, than the program\n"
         "run is refused (exit code 1) unless --dbg-force is given.\n"
         "The routines of the built-in BASIC and kernel are named in the trace, and --break\n"
-        "takes them, when the run starts with them in memory.\n"
+        "takes them, when the run starts with them in memory; with BASIC in memory,\n"
+        "--break #LINE stops before the BASIC program's line LINE runs (e.g. #120).\n"
         "Exit codes: 0 the program ended (halt, BRK, --until-loop, or input ran out while\n"
         "it waited for a key); 1 an error (bad options, a file that cannot be run);\n"
         "2 --max-cycles stopped the program; 3 a breakpoint or watchpoint stopped it."));
@@ -181,9 +173,10 @@ int Run(QCoreApplication &app) {
         {QStringLiteral("stats"),
          QStringLiteral("Print instructions, cycles, wall time and emulated MHz to stderr.")},
         {QStringLiteral("break"),
-         QStringLiteral("Stop before the instruction at ADDR (with --dbg also LABEL or "
-                        "FILE:LINE) and print the registers (repeatable)."),
-         QStringLiteral("ADDR")},
+         QStringLiteral("Stop before the instruction at PLACE: an address (with --dbg also "
+                        "a LABEL or FILE:LINE; a built-in routine; #LINE for a BASIC line), and "
+                        "print the registers (repeatable)."),
+         QStringLiteral("PLACE")},
         {QStringLiteral("dbg"),
          QStringLiteral("Debug information of the program (ld65 --dbgfile): labels and "
                         "source lines."),
@@ -241,35 +234,15 @@ int Run(QCoreApplication &app) {
     TM6502 &binding = *cpu.Binding();
     TMachineClock &clock = machine.Clock();
     TGameDebugDevices devices(machine);
-    TDebugger debugger(clock);
+    TDebugSession session(clock);
+    TDebugger &debugger = session.Debugger();
     debugger.SetDevices(csGame, &devices);
-    TDebugInfo info;
-    if (p.isSet(QStringLiteral("dbg"))) LoadDebugInfo(info, p, program);
-    // The built-in BASIC and kernel are named when the run starts with them.
-    TBuiltInSymbols builtIn = TBuiltInSymbols::Embedded();
-    builtIn.Update(binding.Memory());
-    const TLabelLookup labels = [&info, &builtIn](uint16_t Address) {
-        const QString label = info.LabelAt(Address);
-        return label.isEmpty() ? builtIn.LabelAt(Address) : label;
-    };
+    if (p.isSet(QStringLiteral("dbg"))) LoadDebugInfo(session.Source(), p, program);
+    const TLabelLookup labels = session.Source().Labels();
     for (const QString &at : p.values(QStringLiteral("break"))) {
-        QList<uint16_t> addresses;
         QString error;
-        if (const std::optional<uint64_t> address = ParseUnsigned(at, 0xFFFF))
-            addresses = {uint16_t(*address)};
-        else if (p.isSet(QStringLiteral("dbg")))
-            addresses = info.Locate(at, &error);
-        if (addresses.isEmpty()) {
-            if (const auto routine = builtIn.Address(at))
-                addresses = {*routine};
-            else if (!p.isSet(QStringLiteral("dbg")))
-                throw RunError(
-                    QStringLiteral("--break: \"%1\" is not an address").arg(at).toStdString());
-            else
-                throw RunError(QStringLiteral("--break: %1").arg(error).toStdString());
-        }
-        for (uint16_t address : addresses)
-            debugger.AddBreakpoint(csGame, address);
+        if (!session.AddBreakpoint(at, {}, 1, &error))
+            throw RunError(QStringLiteral("--break: %1").arg(error).toStdString());
     }
     for (const QString &watch : p.values(QStringLiteral("watch")))
         AddWatch(debugger, watch);
@@ -303,7 +276,7 @@ int Run(QCoreApplication &app) {
     machine.Memcard().SetActive(false); // writes the card; reports a failure
     const TStopReason reason = clock.StopReason();
     if (reason == srBreakpoint || reason == srWatchpoint) {
-        PrintStop(debugger, info, builtIn, stderr);
+        PrintStop(session, stderr);
         return ExitBreak;
     }
     return cutOff ? ExitCycleLimit : ExitEnded;

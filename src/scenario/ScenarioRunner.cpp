@@ -36,8 +36,8 @@ TScenarioRunner::TScenarioRunner(TMachineClock &Clock, IScenarioHost &Host, QObj
     connect(&FClock, &TMachineClock::RunningChanged, this, [this](bool On) {
         if (On) Wake();
     });
-    connect(&FClock, &TMachineClock::CoreStopped, this, [this](uint8_t Slot, TStopReason) {
-        if (Slot == csGame) FollowHeldRun();
+    connect(&FClock, &TMachineClock::CoreStopped, this, [this](const TStopInfo &Stop) {
+        if (Stop.Core == csGame) FollowHeldRun();
     });
     connect(&FClock, &TMachineClock::Refresh, this, &TScenarioRunner::FollowHeldRun);
 }

@@ -28,6 +28,7 @@ private slots:
         QCOMPARE(c.Core(), quint8(0));
         QCOMPARE(c.Cores(), quint8(1));
         QCOMPARE(c.Running(), false);
+        QVERIFY(!c.Binding()->Enabled(c.Core())); // the binding does not run it either
         QVERIFY(c.Binding() == GetM6502());
     }
 

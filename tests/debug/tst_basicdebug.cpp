@@ -3,16 +3,20 @@
 // shows the line and the variables as PRINT shows them, Continue goes on;
 // the interpreter's routines are named while it is in memory.
 #include "BasicDebug.h"
+#include "BreakpointsPanel.h"
 #include "DebuggerForm.h"
 #include "DebuggerFormDriver.h"
 #include "DisassemblyView.h"
 #include "MachineFixture.h"
 #include "Resources.h"
+#include "RunProcess.h"
 #include "SaveState.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -83,6 +87,7 @@ private slots:
     void valuesAsPrintShowsThem();
     void routinesNamedWhileInMemory();
     void kernelNamedWhileInMemory();
+    void lineByNumberSign();
 };
 
 void TestBasicDebug::breakpointOnALine() {
@@ -199,6 +204,53 @@ void TestBasicDebug::kernelNamedWhileInMemory() {
     QVERIFY(symbols.Update(memory.data()));
     QVERIFY(symbols.LabelAt(0x2000).isEmpty());
     QVERIFY(!symbols.Address(QStringLiteral("prompt")));
+}
+
+// "#20" names line 20 of the program: Go To shows it, a breakpoint typed
+// so stops before it runs, and vantrel-run's --break #20 stops there too,
+// reported in the same words.
+void TestBasicDebug::lineByNumberSign() {
+    const QByteArray program = "10 PRINT \"ONE\"\n20 PRINT \"TWO\"\n";
+    Type(program);
+    Clock().SetRunning(false);
+    Form->Refresh();
+    const auto goTo = [this](const char *Place) {
+        Form->GoToEdit->clear();
+        QTest::keyClicks(Form->GoToEdit, QLatin1String(Place));
+        QTest::keyClick(Form->GoToEdit, Qt::Key_Return);
+    };
+    goTo("#30");
+    QCOMPARE(Form->GoToError->text(), QStringLiteral("no line 30 in the BASIC program"));
+    goTo("#20");
+    QCOMPARE(Form->GoToError->text(), QString());
+    QCOMPARE(Form->Tabs->currentWidget(), Form->BasicPane);
+    QCOMPARE(Form->BasicList->currentItem()->data(Qt::UserRole).toInt(), 20);
+
+    Form->Tabs->setCurrentWidget(Form->Breakpoints);
+    QTest::keyClicks(Form->Breakpoints->ConditionEdit, QStringLiteral("A=1"));
+    QTest::keyClicks(Form->Breakpoints->AddressEdit, QStringLiteral("#20"));
+    QTest::mouseClick(Form->Breakpoints->AddBreakButton, Qt::LeftButton);
+    QCOMPARE(Form->Breakpoints->ErrorLabel->text(),
+             QStringLiteral("A BASIC line's breakpoint takes no condition."));
+    QVERIFY(Form->Basic().BreakpointLines().isEmpty());
+    Form->Breakpoints->ConditionEdit->clear();
+    QTest::mouseClick(Form->Breakpoints->AddBreakButton, Qt::LeftButton);
+    QCOMPARE(Form->Basic().BreakpointLines(), QList<int>{20});
+    QCOMPARE(BasicItem(20)->checkState(), Qt::Checked);
+
+    Type("RUN\n");
+    QVERIFY(!Clock().Running());
+    QCOMPARE(HighlightedLine(), 20);
+    const QString shown = Form->StopLabel->text();
+    QVERIFY2(shown.endsWith(QStringLiteral(", before BASIC line 20")), qPrintable(shown));
+
+    const RunResult r =
+        RunProcess(QStringLiteral(VANTREL_RUN),
+                   {QStringLiteral("--basic"), QStringLiteral("--break"), QStringLiteral("#20")},
+                   program + "RUN\n", QDir::tempPath());
+    QVERIFY(r.finished);
+    QCOMPARE(r.code, 3);
+    QCOMPARE(QString::fromLatin1(r.err).section(u'\n', 0, 0), shown);
 }
 
 QTEST_MAIN(TestBasicDebug)

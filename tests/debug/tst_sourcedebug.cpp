@@ -3,6 +3,7 @@
 // with the line highlighted, stepping by line goes round the C loop (over
 // and into calls), the Variables panel shows the loop counter changing and
 // the globals' final values, and the disassembly names labels and lines.
+#include "BreakpointsPanel.h"
 #include "CodeLines.h"
 #include "DebugBuild.h"
 #include "DebuggerForm.h"
@@ -10,12 +11,15 @@
 #include "DisassemblyView.h"
 #include "MachineFixture.h"
 #include "Resources.h"
+#include "RunProcess.h"
 #include "SaveState.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -95,6 +99,10 @@ private slots:
     void debugInformationNotUsed_data();
     void debugInformationNotUsed();
     void largeArrayDeclaredAfterTheBuild();
+    void goToPlaces_data();
+    void goToPlaces();
+    void sameStopAsVantrelRun_data();
+    void sameStopAsVantrelRun();
 
 private:
     // A copy of the built program and its sources in a folder of FDir.
@@ -446,6 +454,84 @@ void TestSourceDebug::largeArrayDeclaredAfterTheBuild() {
         return;
     }
     QFAIL("no row for squares");
+}
+
+void TestSourceDebug::goToPlaces_data() {
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("label"); // the place is this label's address
+    QTest::addColumn<int>("line");      // else the first address of this line of counter.c
+    QTest::addColumn<int>("address");   // else this address
+    QTest::addColumn<QString>("error");
+    QTest::newRow("$hex") << "$2000"
+                          << "" << 0 << 0x2000 << "";
+    QTest::newRow("decimal") << "8195"
+                             << "" << 0 << 0x2003 << "";
+    QTest::newRow("C function") << "main"
+                                << "_main" << 0 << 0 << "";
+    QTest::newRow("assembly label") << "_asmadd"
+                                    << "_asmadd" << 0 << 0 << "";
+    QTest::newRow("source line") << "counter.c:24"
+                                 << "" << 24 << 0 << "";
+    QTest::newRow("line without code") << " counter.c:13 "
+                                       << "" << 14 << 0 << "";
+    QTest::newRow("unknown label") << "nosuch"
+                                   << "" << 0 << 0 << "no label \"nosuch\" in the program";
+    QTest::newRow("unknown file") << "other.c:3"
+                                  << "" << 0 << 0 << "no source file \"other.c\" in the program";
+    QTest::newRow("BASIC line, BASIC not there")
+        << "#10"
+        << "" << 0 << 0 << "the built-in BASIC is not in memory";
+    QTest::newRow("BASIC line out of range")
+        << "#64000"
+        << "" << 0 << 0 << "\"#64000\" is not a BASIC line number (#0 to #63999)";
+}
+
+// Go To takes every kind of place; one that is not there is said so.
+void TestSourceDebug::goToPlaces() {
+    QFETCH(QString, place);
+    QFETCH(QString, label);
+    QFETCH(int, line);
+    QFETCH(int, address);
+    QFETCH(QString, error);
+    const TDebugInfo &info = Form->Source().Info();
+    if (!label.isEmpty()) address = info.SymbolAddress(label).value_or(0);
+    if (line > 0) address = info.AddressesOf(info.FileNamed(QStringLiteral("counter.c")), line)[0];
+    Form->Code->GoTo(0x1000);
+    Form->GoToEdit->clear();
+    QTest::keyClicks(Form->GoToEdit, place);
+    QTest::keyClick(Form->GoToEdit, Qt::Key_Return);
+    QCOMPARE(Form->GoToError->text(), error);
+    QCOMPARE(Form->Code->CursorAddress(), error.isEmpty() ? uint16_t(address) : uint16_t(0x1000));
+}
+
+void TestSourceDebug::sameStopAsVantrelRun_data() {
+    QTest::addColumn<QString>("place");
+    QTest::newRow("source line") << "counter.c:24";
+    QTest::newRow("static C function") << "square";
+    QTest::newRow("assembly label") << "_asmadd";
+}
+
+// A breakpoint typed into the window's Breakpoints tab and one given to
+// vantrel-run's --break stop alike, and both say so in the same words.
+void TestSourceDebug::sameStopAsVantrelRun() {
+    QFETCH(QString, place);
+    Form->Tabs->setCurrentWidget(Form->Breakpoints);
+    QTest::keyClicks(Form->Breakpoints->AddressEdit, place);
+    QTest::mouseClick(Form->Breakpoints->AddBreakButton, Qt::LeftButton);
+    QCOMPARE(Form->Breakpoints->ErrorLabel->text(), QString());
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    RunUntilStopped();
+    QVERIFY(!Clock().Running());
+    const QString shown = Form->StopLabel->text();
+    QVERIFY2(shown.startsWith(QStringLiteral("Breakpoint at $")), qPrintable(shown));
+
+    const RunResult r = RunProcess(QStringLiteral(VANTREL_RUN),
+                                   {QStringLiteral("--dbg"), FBuild.Path(".dbg"),
+                                    QStringLiteral("--break"), place, FBuild.Path(".bin")},
+                                   {}, FDir.path());
+    QVERIFY(r.finished);
+    QCOMPARE(r.code, 3);
+    QCOMPARE(QString::fromLatin1(r.err).section(u'\n', 0, 0), shown);
 }
 
 QTEST_MAIN(TestSourceDebug)

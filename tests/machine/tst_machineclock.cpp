@@ -20,6 +20,8 @@ private slots:
     void speedOfInterval_data();
     void speedOfInterval();
     void runStateFollowsEveryChange();
+    void stopToldOnce_data();
+    void stopToldOnce();
     void timedSpeedStepsOncePerInterval();
     void realTimeRunsInFrames();
     void scenarioDrives_data();
@@ -93,12 +95,52 @@ void TstMachineClock::runStateFollowsEveryChange() {
     FGame->SetRunning(true); // no change
     FGame->SetRunning(false);
     FBinding->SetEnabled(csGame, true); // straight on the binding, as a scenario call may
+    QVERIFY(FGame->Running() && FClock->Running()); // the binding's flag is the one
     QCOMPARE(spy.size(), 3);
     QCOMPARE(spy.at(0).at(0).toBool(), true);
     QCOMPARE(spy.at(1).at(0).toBool(), false);
     QCOMPARE(spy.at(2).at(0).toBool(), true);
     FScenario->SetRunning(true); // another core: no signal
     QCOMPARE(spy.size(), 3);
+}
+
+void TstMachineClock::stopToldOnce_data() {
+    QTest::addColumn<int>("how");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a stop with its words") << 0 << int(srBreakpoint) << "Breakpoint at $0200";
+    QTest::newRow("the flag cleared (the halt)") << 1 << int(srStop) << "";
+    QTest::newRow("the flag cleared on the binding") << 2 << int(srStop) << "";
+    QTest::newRow("a stopped core stopped") << 3 << int(srStop) << "";
+    QTest::newRow("a step") << 4 << int(srStep) << "";
+}
+
+// However a core stops, the clock tells it once, with what stopped it.
+void TstMachineClock::stopToldOnce() {
+    QFETCH(int, how);
+    QFETCH(int, reason);
+    QFETCH(QString, text);
+    if (how < 3) FClock->SetRunning(true);
+    QList<TStopInfo> stops;
+    connect(FClock.get(), &TMachineClock::CoreStopped, this,
+            [&stops](const TStopInfo &Stop) { stops.append(Stop); });
+    TStopInfo stop;
+    stop.Reason = srBreakpoint;
+    stop.Address = 0x0200;
+    stop.Text = QStringLiteral("Breakpoint at $0200");
+    switch (how) {
+    case 0: FClock->StopCore(stop); break;
+    case 1: FGame->SetRunning(false); break;
+    case 2: FBinding->SetEnabled(csGame, false); break;
+    case 3: FClock->StopCore(csGame, srStop); break;
+    default: FClock->StepCore(csGame); break;
+    }
+    QCOMPARE(stops.size(), 1);
+    QCOMPARE(int(stops[0].Reason), reason);
+    QCOMPARE(stops[0].Core, uint8_t(csGame));
+    QCOMPARE(stops[0].Text, text);
+    QCOMPARE(int(FClock->StopReason()), reason);
+    QVERIFY(!FClock->Running() && !FGame->Running());
 }
 
 void TstMachineClock::timedSpeedStepsOncePerInterval() {

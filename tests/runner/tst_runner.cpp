@@ -335,6 +335,9 @@ void TstRunner::breakpointsAndWatchpoints_data() {
         << QByteArray("..") << 2 << QString();
     QTest::newRow("bad break") << QStringList{brk, QStringLiteral("zz")} << QByteArray() << 1
                                << QStringLiteral("vantrel-run: --break: \"zz\" is not an address");
+    QTest::newRow("BASIC line without BASIC")
+        << QStringList{brk, QStringLiteral("#10")} << QByteArray() << 1
+        << QStringLiteral("vantrel-run: --break: the built-in BASIC is not in memory");
     QTest::newRow("bad watch kind")
         << QStringList{watch, QStringLiteral("$FFD0:x")} << QByteArray() << 1
         << QStringLiteral("vantrel-run: --watch: \"\\$FFD0:x\" is not ADDR");
@@ -368,7 +371,8 @@ void TstRunner::builtInRoutines() {
                             "10 PRINT 7\nRUN\n");
     QVERIFY(r.finished);
     QCOMPARE(r.code, 3);
-    QVERIFY2(QRegularExpression(QStringLiteral("^Breakpoint at \\$[0-9A-F]{4} \\(line_begins\\)\n"))
+    QVERIFY2(QRegularExpression(QStringLiteral("^Breakpoint at \\$[0-9A-F]{4} \\(line_begins\\), "
+                                               "before BASIC line 10\n"))
                  .match(QString::fromLatin1(r.err))
                  .hasMatch(),
              r.err.constData());

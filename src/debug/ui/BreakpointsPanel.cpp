@@ -1,6 +1,6 @@
 #include "BreakpointsPanel.h"
 
-#include "Debugger.h"
+#include "DebugSession.h"
 #include "ParseNumber.h"
 
 #include <QComboBox>
@@ -36,8 +36,8 @@ bool ParseRange(const QString &Text, uint16_t &First, uint16_t &Last) {
 
 } // namespace
 
-TBreakpointsPanel::TBreakpointsPanel(TDebugger &Debugger, QWidget *parent)
-    : QWidget(parent), FDebugger(Debugger) {
+TBreakpointsPanel::TBreakpointsPanel(TDebugSession &Session, QWidget *parent)
+    : QWidget(parent), FSession(Session), FDebugger(Session.Debugger()) {
     List = new QTreeWidget(this);
     List->setRootIsDecorated(false);
     List->setHeaderLabels({QStringLiteral("On"), QStringLiteral("Kind"), QStringLiteral("Core"),
@@ -45,7 +45,12 @@ TBreakpointsPanel::TBreakpointsPanel(TDebugger &Debugger, QWidget *parent)
                            QStringLiteral("Hits")});
     List->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     AddressEdit = new QLineEdit(this);
-    AddressEdit->setPlaceholderText(QStringLiteral("$2000 or $1000-$10FF"));
+    AddressEdit->setPlaceholderText(
+        QStringLiteral("$2000, main, counter.c:24, #120 or $1000-$10FF"));
+    AddressEdit->setToolTip(
+        QStringLiteral("A breakpoint: an address, a label or C function, a source line "
+                       "(FILE:LINE) or a line of the BASIC program (#120). A watchpoint: an "
+                       "address or a range"));
     ConditionEdit = new QLineEdit(this);
     ConditionEdit->setPlaceholderText(QStringLiteral("e.g. A=$20, X>=10, ($1000)=0"));
     HitCountEdit = new QSpinBox(this);
@@ -139,15 +144,11 @@ void TBreakpointsPanel::RefreshHits() {
 }
 
 void TBreakpointsPanel::AddBreakpoint() {
-    uint16_t first = 0, last = 0;
-    if (!ParseRange(AddressEdit->text(), first, last) || first != last) {
-        ErrorLabel->setText(QStringLiteral("Give the breakpoint's address, e.g. $2000."));
-        return;
-    }
     QString error;
-    if (!FDebugger.AddBreakpoint(FDebugger.Core(), first, ConditionEdit->text(),
-                                 HitCountEdit->value(), &error)) {
-        ErrorLabel->setText(QStringLiteral("Condition: ") + error);
+    if (!FSession.AddBreakpoint(AddressEdit->text(), ConditionEdit->text(), HitCountEdit->value(),
+                                &error)) {
+        error[0] = error[0].toUpper();
+        ErrorLabel->setText(error + u'.');
         return;
     }
     ErrorLabel->clear();

@@ -1,6 +1,7 @@
 // The breakpoints and watchpoints of the debugger in one list, with fields
-// to add them: an address (or range), a condition and a hit count for a
-// breakpoint, the kind of access for a watchpoint. A check box enables or
+// to add them: a place (an address, label, FILE:LINE or #LINE of BASIC), a
+// condition and a hit count for a breakpoint; an address or range and the
+// kind of access for a watchpoint. A check box enables or
 // disables each; Remove takes the selected one away.
 #pragma once
 
@@ -13,12 +14,13 @@ class QPushButton;
 class QSpinBox;
 class QTreeWidget;
 class TDebugger;
+class TDebugSession;
 
 class TBreakpointsPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TBreakpointsPanel(TDebugger &Debugger, QWidget *parent = nullptr);
+    explicit TBreakpointsPanel(TDebugSession &Session, QWidget *parent = nullptr);
 
     // Lists the debugger's breakpoints and watchpoints again.
     void Reload();
@@ -40,6 +42,7 @@ private:
     void AddWatchpoint();
     void RemoveSelected();
 
+    TDebugSession &FSession;
     TDebugger &FDebugger;
     bool FLoading = false;
 };

@@ -6,7 +6,6 @@
 #include "GameMachine.h"
 #include "HexText.h"
 #include "HexView.h"
-#include "ParseNumber.h"
 #include "StackPage.h"
 #include "TraceModel.h"
 
@@ -34,6 +33,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -149,9 +149,8 @@ QString AtOneMHz(int64_t Cycles) {
 
 TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     : QMainWindow(parent), FMachine(Machine), FGameDevices(Machine),
-      FDebugger(std::make_unique<TDebugger>(Machine.Clock())),
-      FSource(std::make_unique<TSourceDebug>(*FDebugger)),
-      FBasic(std::make_unique<TBasicDebug>(*FDebugger, FSource->BuiltIn())) {
+      FSession(std::make_unique<TDebugSession>(Machine.Clock())), FDebugger(&FSession->Debugger()),
+      FSource(&FSession->Source()), FBasic(&FSession->Basic()) {
     setWindowTitle(QStringLiteral("Debugger"));
     setObjectName(QStringLiteral("DebuggerForm"));
     resize(1100, 720);
@@ -165,9 +164,15 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     leftLayout->setContentsMargins(2, 2, 2, 2);
     auto *goRow = new QHBoxLayout;
     GoToEdit = new QLineEdit(left);
-    GoToEdit->setPlaceholderText(QStringLiteral("address, e.g. $2000"));
+    GoToEdit->setPlaceholderText(QStringLiteral("$2000, a label, FILE:LINE or #LINE of BASIC"));
+    GoToEdit->setToolTip(
+        QStringLiteral("An address ($2000, 0x2000 or 8192), a label or C function (main), a "
+                       "source line (counter.c:24) or a line of the BASIC program (#120)"));
+    GoToError = new QLabel(left);
+    GoToError->setStyleSheet(QStringLiteral("color: #a00000"));
     goRow->addWidget(new QLabel(QStringLiteral("Go to:"), left));
     goRow->addWidget(GoToEdit, 1);
+    goRow->addWidget(GoToError);
     leftLayout->addLayout(goRow);
     Code = new TDisassemblyView(left);
     uint8_t *mem = FDebugger->Memory();
@@ -235,7 +240,7 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     StackList->setFont(FixedFont());
     Tabs->addTab(StackList, QStringLiteral("&Stack"));
     Tabs->addTab(BuildMemory(), QStringLiteral("&Memory"));
-    Breakpoints = new TBreakpointsPanel(*FDebugger, Tabs);
+    Breakpoints = new TBreakpointsPanel(*FSession, Tabs);
     Tabs->addTab(Breakpoints, QStringLiteral("&Breakpoints"));
     VariablesTree = NewVariablesTree(QStringLiteral("VariablesTree"), Tabs);
     Tabs->addTab(VariablesTree, QStringLiteral("&Variables"));
@@ -251,17 +256,17 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     connect(GoToEdit, &QLineEdit::returnPressed, this, &TDebuggerForm::GoToTyped);
     connect(Code, &TDisassemblyView::BreakpointClicked, this,
             [this](uint16_t a) { FDebugger->ToggleBreakpoint(a); });
-    connect(FDebugger.get(), &TDebugger::Stopped, this, &TDebuggerForm::DebuggerStopped);
-    connect(FDebugger.get(), &TDebugger::BreakpointsChanged, Code, &TDisassemblyView::Reload);
-    connect(FDebugger.get(), &TDebugger::BreakpointsChanged, this, [this] {
+    connect(FDebugger, &TDebugger::Stopped, this, &TDebuggerForm::DebuggerStopped);
+    connect(FDebugger, &TDebugger::BreakpointsChanged, Code, &TDisassemblyView::Reload);
+    connect(FDebugger, &TDebugger::BreakpointsChanged, this, [this] {
         if (!isVisible()) return;
         RefreshSource();
         RefreshBasic();
     });
-    connect(FSource.get(), &TSourceDebug::Loaded, this, &TDebuggerForm::DebugInfoLoaded);
+    connect(FSource, &TSourceDebug::Loaded, this, &TDebuggerForm::DebugInfoLoaded);
     // Debug information belongs to its program (the editor's Test loads the
     // new one after its program is in memory).
-    connect(&Machine, &TGameMachine::ProgramReplaced, FSource.get(), [this] {
+    connect(&Machine, &TGameMachine::ProgramReplaced, FSource, [this] {
         if (FSource->IsLoaded()) FSource->Clear();
     });
     connect(SourceList, &QListWidget::itemChanged, this, &TDebuggerForm::SourceLineChanged);
@@ -279,8 +284,7 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
 TDebuggerForm::~TDebuggerForm() {
     // The views read the debugger: they go first, then the source level.
     delete takeCentralWidget();
-    FBasic.reset();
-    FSource.reset();
+    FSession.reset();
 }
 
 void TDebuggerForm::BuildActions() {
@@ -457,27 +461,8 @@ void TDebuggerForm::Refresh() {
     RefreshMemory();
     FTrace->Reload();
     if (FTrace->CurrentRow() >= 0) TraceList->scrollTo(FTrace->index(FTrace->CurrentRow()));
-    const TStopInfo &stop = FDebugger->StopInfo();
     const bool running = FDebugger->Running();
-    QString where = stop.Text;
-    if (stop.Core != FDebugger->Core())
-        where = (stop.Core == csGame ? QStringLiteral("Game core: ")
-                                     : QStringLiteral("Scenario core: ")) +
-                where;
-    if (!running) {
-        const bool basicLine = FBasic->AtLineStart();
-        // A watchpoint stops after the instruction that made the access: its line is named.
-        const uint16_t at = stop.Core == FDebugger->Core() ? stop.Address : r.PC;
-        QString line = FSource->IsLoaded() ? FSource->Info().Where(at) : QString();
-        if (line.isEmpty() && !basicLine) line = FSource->BuiltIn().RoutineAt(at);
-        if (!line.isEmpty()) where += QStringLiteral(" \u2014 ") + line;
-        const int basic = FBasic->CurrentLine();
-        if (basic >= 0)
-            where += (basicLine ? QStringLiteral(" \u2014 before BASIC line %1")
-                                : QStringLiteral(" \u2014 in BASIC line %1"))
-                         .arg(basic);
-    }
-    StopLabel->setText(running ? QStringLiteral("Running") : where);
+    StopLabel->setText(FSession->StopText());
     ExplanationLabel->setText(running ? QString() : FDebugger->Explanation());
     const QString notRewound = FDebugger->NotRewound();
     NotRewoundLabel->setText(notRewound);
@@ -733,10 +718,27 @@ void TDebuggerForm::RefreshActions() {
 
 // Commands of the window ------------------------------------------------------
 
+// A BASIC line is shown in the BASIC tab, any other place in the disassembly.
 void TDebuggerForm::GoToTyped() {
-    const std::optional<uint64_t> at = ParseUnsigned(GoToEdit->text(), 0xFFFF);
-    GoToEdit->setStyleSheet(at ? QString() : QStringLiteral("color: #a00000"));
-    if (at) Code->GoTo(uint16_t(*at));
+    QString error;
+    const std::optional<TPlace> place = FSession->Locate(GoToEdit->text(), &error);
+    if (place && place->BasicLine >= 0) {
+        RefreshBasic();
+        const auto row =
+            std::find_if(FBasicProgram.begin(), FBasicProgram.end(),
+                         [&](const TBasicLine &l) { return l.Number == place->BasicLine; });
+        if (row == FBasicProgram.end())
+            error = QStringLiteral("no line %1 in the BASIC program").arg(place->BasicLine);
+        else {
+            Tabs->setCurrentWidget(BasicPane);
+            BasicList->setCurrentRow(int(row - FBasicProgram.begin()));
+            BasicList->scrollToItem(BasicList->currentItem());
+        }
+    } else if (place) {
+        Code->GoTo(place->Addresses.first());
+    }
+    GoToEdit->setStyleSheet(error.isEmpty() ? QString() : QStringLiteral("color: #a00000"));
+    GoToError->setText(error);
 }
 
 void TDebuggerForm::ChooseCore(int Index) {

@@ -17,10 +17,8 @@
 // checked. A breakpoint or watchpoint that stops a core brings the window up.
 #pragma once
 
-#include "BasicDebug.h"
-#include "Debugger.h"
+#include "DebugSession.h"
 #include "MachineDebugDevices.h"
-#include "SourceDebug.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -52,9 +50,10 @@ public:
     explicit TDebuggerForm(TGameMachine &Machine, QWidget *parent = nullptr);
     ~TDebuggerForm() override;
 
-    TDebugger &Debugger() { return *FDebugger; }
-    TSourceDebug &Source() { return *FSource; }
-    TBasicDebug &Basic() { return *FBasic; }
+    TDebugSession &Session() { return *FSession; }
+    TDebugger &Debugger() { return FSession->Debugger(); }
+    TSourceDebug &Source() { return FSession->Source(); }
+    TBasicDebug &Basic() { return FSession->Basic(); }
     // Uses the debug information beside a program that is about to run
     // (NAME.dbg for NAME.bin), or none when there is none.
     void LoadDebugInfoFor(const QString &BinPath);
@@ -71,6 +70,7 @@ public:
     QLineEdit *GoToEdit;
     TDisassemblyView *Code;
     QLabel *StopLabel;
+    QLabel *GoToError;
     QLabel *ExplanationLabel;
     QLabel *NotRewoundLabel;
     QSpinBox *RegA, *RegX, *RegY, *RegS, *RegPC;
@@ -130,9 +130,10 @@ private:
     TGameMachine &FMachine;
     TGameDebugDevices FGameDevices;
     TScenarioDebugDevices FScenarioDevices;
-    std::unique_ptr<TDebugger> FDebugger;
-    std::unique_ptr<TSourceDebug> FSource;
-    std::unique_ptr<TBasicDebug> FBasic;
+    std::unique_ptr<TDebugSession> FSession;
+    TDebugger *FDebugger;
+    TSourceDebug *FSource;
+    TBasicDebug *FBasic;
     QList<TBasicLine> FBasicProgram; // as BasicList shows it
     int FSourceFile = -1;            // the file the Source view shows
     TTraceModel *FTrace;

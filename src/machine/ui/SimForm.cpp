@@ -1,9 +1,6 @@
 #include "SimForm.h"
 
 #include "AboutForm.h"
-#include "AtomicFile.h"
-#include "CommandLine.h"
-#include "EditorForm.h"
 #include "ErrorBox.h"
 #include "FileKind.h"
 #include "HexText.h"
@@ -14,8 +11,6 @@
 #include "NewGameForm.h"
 #include "RecentFiles.h"
 #include "Resources.h"
-#include "SCRunnerForm.h"
-#include "ScenarioChooser.h"
 #include "SegDisplayDevice.h"
 #include "SegmentDisplay.h"
 #include "Settings.h"
@@ -24,7 +19,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -59,7 +53,13 @@ QString DroppedFile(const QMimeData *Data) {
 } // namespace
 
 TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
-    : QMainWindow(parent), FMachine(*GetM6502(), *this), FArguments(Arguments) {
+    : TSimForm(*new TGameSession(*GetM6502()), Arguments, parent) {
+    FOwnSession.reset(&FSession);
+}
+
+TSimForm::TSimForm(TGameSession &Session, const QStringList &Arguments, QWidget *parent)
+    : QMainWindow(parent), FSession(Session), FArguments(Arguments) {
+    FSession.SetView(this);
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1150, 464);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -75,9 +75,9 @@ TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
     Konsole->SetText(QStringLiteral("Konsole"));
     Konsole->Model().SetMaxLines(GetConsoleLines());
     Konsole->setEnabled(false);
-    Konsole->OnCharacter = [this](TKonsole *, char &key) { FMachine.KonsoleCharacter(key); };
+    Konsole->OnCharacter = [this](TKonsole *, char &key) { Machine().KonsoleCharacter(key); };
     Konsole->OnCommand = [this](TKonsole *, const QString &cmd, const QString &params) {
-        FMachine.KonsoleCommand(cmd, params);
+        Machine().KonsoleCommand(cmd, params);
     };
     HexEditor = new THexView(Splitter);
     HexEditor->setEnabled(false);
@@ -99,7 +99,13 @@ TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
     connect(EditorMenu, &QAction::triggered, this, &TSimForm::EditorMenuClick);
     connect(EditorBtn, &QAction::triggered, this, &TSimForm::EditorMenuClick);
 
-    TMachineClock &clock = FMachine.Clock();
+    connect(&FSession, &TGameSession::ControlsChanged, this, &TSimForm::ControlsChanged);
+    connect(&FSession, &TGameSession::GameStarted, this, &TSimForm::GameStarted);
+    connect(&FSession, &TGameSession::FileUsed, this, &TSimForm::FileUsed);
+    connect(&FSession, &TGameSession::ScenarioActiveChanged, this,
+            &TSimForm::ScenarioActiveChanged);
+
+    TMachineClock &clock = Machine().Clock();
     connect(&clock, &TMachineClock::RunningChanged, this, &TSimForm::UpdateRunControls);
     // Whatever stopped the core (Stop, the halt, a breakpoint), the status says so.
     connect(&clock, &TMachineClock::RunningChanged, this, [this](bool On) {
@@ -109,10 +115,7 @@ TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
     connect(&clock, &TMachineClock::Refresh, this, &TSimForm::MOS6502Cycle);
     ShowSpeed(clock.Speed());
 
-    // FormCreate
-    FMachine.InitMachine();
-    if (HasResource(QStringLiteral("BASIC")))
-        FMachine.SetBasicImage(Resource(QStringLiteral("BASIC")));
+    Machine().InitMachine(); // on this screen: the console cleared, the card named
     SetStatus(QStringLiteral("Ready."));
     HexEditor->SetData(MOS6502().Memory(), TM6502::MemorySize);
 }
@@ -123,6 +126,7 @@ void TSimForm::SetMonitor(TMonitorForm *Monitor) {
 
 TSimForm::~TSimForm() {
     MOS6502().SetRunning(false);
+    FSession.SetView(nullptr);
 }
 
 void TSimForm::BuildMenus() {
@@ -232,8 +236,8 @@ void TSimForm::BuildMenus() {
     DevicesMenu = menuBar()->addMenu(QStringLiteral("&Devices"));
     CFFA1DevMenu = CheckItem(DevicesMenu, QStringLiteral("&CFFA1 Storage"), false);
     SegDevMenu = CheckItem(DevicesMenu, QStringLiteral("&Segmented Display"), false);
-    connect(CFFA1DevMenu, &QAction::triggered, this, [this] { FMachine.EnableCFFA1(); });
-    connect(SegDevMenu, &QAction::triggered, this, [this] { FMachine.EnableSegDisplay(); });
+    connect(CFFA1DevMenu, &QAction::triggered, this, [this] { Machine().EnableCFFA1(); });
+    connect(SegDevMenu, &QAction::triggered, this, [this] { Machine().EnableSegDisplay(); });
 
     HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     Help6502Menu = HelpMenu->addAction(QStringLiteral("&6502 Assembly"));
@@ -250,27 +254,13 @@ void TSimForm::AboutMenuClick() {
 }
 
 void TSimForm::LoadBasMenuClick() {
-    FMachine.LoadBasic();
-    ProgramLoaded(QStringLiteral("BASIC"));
+    FSession.LoadBasic();
+    ShowRegisters();
 }
 
 void TSimForm::LoadKrnlMenuClick() {
-    if (Memcard().Filename() != QLatin1String("KERNEL.kmc"))
-        FMachine.SwitchCard(QStringLiteral("KERNEL.kmc"), QStringLiteral("KERNEL.kmc"));
-    MOS6502().SetVectorIRQ(Halt);
-    if (FMachine.BootFromCard())
-        ProgramLoaded(QStringLiteral("The kernel"));
-    else
-        SetStatus(QStringLiteral("KERNEL.kmc holds no program to start."));
-    RefreshViewer();
-}
-
-void TSimForm::ProgramLoaded(const QString &What) {
-    const uint16_t start = MOS6502().RegPC();
-    SetStatus(QStringLiteral("%1 loaded at $%2: press Play.").arg(What, Hex(start, 4)));
-    ShowAddress(start);
+    FSession.LoadKernel();
     ShowRegisters();
-    RefreshViewer();
 }
 
 QAction *TSimForm::ViewItem(QMenu *Menu, const QString &Caption,
@@ -329,7 +319,7 @@ void TSimForm::BuildStatusBar() {
 // Run control ----------------------------------------------------------------
 
 void TSimForm::SetSpeed(TSpeed Speed) {
-    FMachine.Clock().SetSpeed(Speed);
+    Machine().Clock().SetSpeed(Speed);
 }
 
 void TSimForm::RealtimeMenuClick() {
@@ -351,22 +341,17 @@ void TSimForm::ShowSpeed(TSpeed Speed) {
 
 // A program that ended starts again from its beginning.
 void TSimForm::PlayBtnClick() {
-    const bool restart = FMachine.ProgramEnded() && !ScenarioActive();
-    if (restart) FMachine.RestartProgram();
-    const uint16_t start = MOS6502().RegPC();
-    FMachine.Clock().SetRunning(true);
-    if (restart) SetStatus(QStringLiteral("Program started again at $%1.").arg(Hex(start, 4)));
+    FSession.Play();
 }
 
 void TSimForm::StopBtnClick() {
-    FMachine.Clock().SetRunning(false);
-    SetStatus(QStringLiteral("CPU Stopped."));
+    FSession.Stop();
 }
 
 // Play and Stop follow the game core's run state, whoever changed it, and
 // so does the status message outside a scenario.
 void TSimForm::UpdateRunControls() {
-    const bool running = FMachine.Clock().Running();
+    const bool running = Machine().Clock().Running();
     PlayBtn->setEnabled(FPlayAllowed && !running);
     ShowPlayTip();
     StopBtn->setEnabled(running);
@@ -375,7 +360,7 @@ void TSimForm::UpdateRunControls() {
 
 // Play says when it starts an ended program again.
 void TSimForm::ShowPlayTip() {
-    PlayBtn->setToolTip(FMachine.ProgramEnded() && !ScenarioActive()
+    PlayBtn->setToolTip(Machine().ProgramEnded() && !ScenarioActive()
                             ? QStringLiteral("Play: the program ended; start it again at $%1")
                                   .arg(Hex(MOS6502().VectorRST(), 4))
                             : QStringLiteral("Play"));
@@ -392,7 +377,7 @@ void TSimForm::SetPlayAllowed(bool On) {
 void TSimForm::MOS6502Cycle() {
     ShowRegisters();
     ShowCardName();
-    const bool realtime = FMachine.Clock().Speed() == spRealtime;
+    const bool realtime = Machine().Clock().Speed() == spRealtime;
     if (realtime || UpdateCycleMenu->isChecked()) RefreshViewer();
     if ((realtime || UpdateRegMenu->isChecked()) && FMonitor && FMonitor->isVisible())
         FMonitor->RefreshValues();
@@ -408,67 +393,47 @@ void TSimForm::ShowRegisters() {
     StatusPanels[2]->setText(RegisterLine());
     ShowPlayTip();
     // While the machine runs the monitor follows as the options say.
-    if (!FMachine.Clock().Running() && FMonitor && FMonitor->isVisible()) FMonitor->RefreshValues();
+    if (!Machine().Clock().Running() && FMonitor && FMonitor->isVisible())
+        FMonitor->RefreshValues();
 }
 
 // Games and files --------------------------------------------------------------
 
 void TSimForm::StartNewGame(TGameType GameType, const QString &Scenario) {
-    FMachine.Clock().SetRunning(false);
-    if (GameType != gtScenario) EndScenario();
-    if (!Konsole->Text().isEmpty()) {
-        MOS6502().ClearMemory();
-        FMachine.InitMachine();
+    const QString scenario = GameType == gtScenario && Scenario.isEmpty() && ChooseScenario
+                                 ? ChooseScenario()
+                                 : Scenario;
+    FSession.StartNewGame(GameType, scenario);
+}
+
+// A new game set up (nothing usable yet), or the controls of its kind.
+void TSimForm::ControlsChanged(TGameType GameType) {
+    if (GameType != gtNone) {
+        SetGameControls(GameType);
+        return;
     }
-    FMachine.DisableSegDisplay();
-    *MOS6502().Registers() = TCPURegisters{}; // a new machine: nothing of the last game
-    MOS6502().Reset();
     EnableControls(false);
     Konsole->setEnabled(true);
     HexEditor->setEnabled(true);
-    SetStatus(QStringLiteral("Ready."));
+}
+
+void TSimForm::GameStarted() {
     FGameStarted = true;
-    switch (GameType) {
-    case gtScenario: StartScenarioGame(Scenario); break;
-    case gtSandbox: StartSandboxGame(); break;
-    case gtAdvanced:
-        FMachine.Clock().SetSpeed(StartSpeed);
-        SetGameControls(gtAdvanced);
-        break;
-    default: break;
-    }
-    ShowSpeed(FMachine.Clock().Speed());
+    ShowSpeed(Clock().Speed());
     ShowRegisters();
     RefreshViewer();
     Konsole->setFocus();
 }
 
-void TSimForm::StartScenarioGame(const QString &Scenario) {
-    const QString path = Scenario.isEmpty() && FChooser ? FChooser->Choose() : Scenario;
-    if (path.isEmpty()) return;
-    MOS6502().SetRunning(false);
-    RunScenario(path);
-    SetGameControls(gtScenario);
+void TSimForm::FileUsed(const QString &FileName) {
+    TRecentFiles(SettingsFilePath()).Add(FileName);
+    UpdateRecentMenu();
 }
 
 // The code editor opens and edits, in game mode.
 void TSimForm::AllowEditor() {
     EditorMenu->setEnabled(true);
     EditorBtn->setEnabled(true);
-    if (FEditor) FEditor->SetLocked(false);
-}
-
-// The sandbox is BASIC waiting at its prompt: it runs at once.
-void TSimForm::StartSandboxGame() {
-    const QString path = QDir::currentPath() + QStringLiteral("/States/sandbox.sav");
-    if (!QFileInfo::exists(path)) {
-        const QString error = WriteFileAtomically(path, Resource(QStringLiteral("SANDBOX")));
-        if (!error.isEmpty())
-            throw ELoadError(QStringLiteral("Cannot write \"%1\": %2").arg(path, error));
-    }
-    FMachine.LoadState(path);
-    SetGameControls(gtSandbox);
-    PlayBtnClick();
 }
 
 // How to start: a game (a scenario game once its card is chosen) or a file.
@@ -480,7 +445,7 @@ bool TSimForm::AskNewGame(bool FirstStart) {
         if (result == TNewGameForm::mrOK) {
             QString scenario;
             if (FNewGame->GameType == gtScenario) {
-                scenario = FChooser ? FChooser->Choose() : QString();
+                scenario = ChooseScenario ? ChooseScenario() : QString();
                 if (scenario.isEmpty()) {
                     if (FirstStart) continue; // back to the choice of game
                     return false;
@@ -524,47 +489,7 @@ void TSimForm::OpenGameFile() {
 }
 
 bool TSimForm::OpenFile(const QString &FileName) {
-    if (!QFileInfo(FileName).isFile()) {
-        ShowErrorBox(QStringLiteral("Cannot open \"%1\": there is no such file.").arg(FileName));
-        return false;
-    }
-    MOS6502().SetRunning(false);
-    const QString name = QFileInfo(FileName).fileName();
-    switch (FileKindOf(FileName)) {
-    case fkSaveState:
-        FMachine.LoadState(FileName);
-        EndScenario();
-        SetGameControls(gtAdvanced);
-        SetStatus(QStringLiteral("State loaded."));
-        break;
-    case fkScenarioCard:
-        RunScenario(FileName);
-        SetGameControls(gtScenario);
-        break;
-    case fkProgram:
-    case fkBinary:
-        FMachine.LoadProgramFile(FileName, ProgramLoad);
-        EndScenario();
-        SetGameControls(gtAdvanced);
-        ProgramLoaded(QLatin1Char('"') + name + QLatin1Char('"'));
-        break;
-    default:
-        FMachine.SwitchCard(FileName, name);
-        EndScenario();
-        SetGameControls(gtAdvanced);
-        if (FMachine.BootFromCard())
-            ProgramLoaded(QLatin1Char('"') + name + QLatin1Char('"'));
-        else
-            SetStatus(QStringLiteral("%1 holds no program to start.").arg(name));
-        break;
-    }
-    FGameStarted = true;
-    ShowSpeed(FMachine.Clock().Speed());
-    ShowRegisters();
-    RefreshViewer();
-    TRecentFiles(SettingsFilePath()).Add(FileName);
-    UpdateRecentMenu();
-    return true;
+    return FSession.OpenFile(FileName);
 }
 
 void TSimForm::OpenRecentFile(const QString &FileName) {
@@ -605,10 +530,6 @@ void TSimForm::EnableControls(bool E) {
     for (QMenu *m : {DevicesMenu, MemoryMenu, SpeedMenu})
         m->setEnabled(E);
     BasicMenu->setEnabled(false);
-    if (FEditor) {
-        FEditor->SetLocked(!E);
-        FEditor->GameModeMenu->trigger();
-    }
 }
 
 void TSimForm::SetGameControls(TGameType GameType) {
@@ -641,14 +562,7 @@ void TSimForm::SaveBtnClick() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("sav"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    SaveGame(dialog.selectedFiles().first());
-}
-
-void TSimForm::SaveGame(const QString &FileName) {
-    FMachine.SaveState(FileName);
-    SetStatus(QStringLiteral("State saved."));
-    TRecentFiles(SettingsFilePath()).Add(FileName);
-    UpdateRecentMenu();
+    FSession.SaveGame(dialog.selectedFiles().first());
 }
 
 // Window events ----------------------------------------------------------------
@@ -662,7 +576,7 @@ void TSimForm::showEvent(QShowEvent *event) {
 
 bool TSimForm::event(QEvent *event) {
     const bool result = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowActivate && FStartPending)
+    if (event->type() == QEvent::WindowActivate && FSession.StartIsPending())
         QTimer::singleShot(0, this, &TSimForm::FormActivate);
     return result;
 }
@@ -671,70 +585,21 @@ void TSimForm::FormShow() {
     setWindowIcon(AppIcon());
     // The divider at 497 once the splitter has its real width.
     Splitter->setSizes({497, qMax(0, Splitter->width() - Splitter->handleWidth() - 497)});
-    QCommandLineParser parser;
-    AddProgramOptions(parser);
-    if (!parser.parse(QStringList{QCoreApplication::applicationFilePath()} + FArguments))
-        ShowErrorBox(parser.errorText());
-    if (parser.isSet(QStringLiteral("card"))) {
-        const QString card = parser.value(QStringLiteral("card"));
-        StartNewGame(gtAdvanced);
-        FStartPending = false;
-        Memcard().SetActive(false);
-        Memcard().SetFilename(card);
-        Memcard().SetActive(true);
-        SetCardName(card);
-        FMachine.BootFromCard();
-        RefreshViewer();
-        PlayBtnClick();
-    } else if (parser.isSet(QStringLiteral("state"))) {
-        FStartPending = false;
-        StartNewGame(gtAdvanced);
-        FMachine.LoadState(parser.value(QStringLiteral("state")));
-        SetStatus(QStringLiteral("State loaded."));
-        ShowSpeed(FMachine.Clock().Speed());
-        ShowRegisters();
-    } else {
-        FStartPending = true;
-        FRunOption = parser.value(QStringLiteral("run"));
-        FOpenOption = parser.positionalArguments().value(0);
-    }
+    QString error;
+    FSession.ApplyCommandLine(FArguments, &error);
+    if (!error.isEmpty()) ShowErrorBox(error);
 }
 
-// The first activation asks how to start (without a New Game dialog, as in
-// tests, it starts an advanced sandbox game), or opens the command line's
-// file, or runs its scenario card.
+// The first activation opens the command line's file, or runs its scenario
+// card, or asks how to start (without a New Game dialog, as in tests, it
+// starts an advanced sandbox game).
 void TSimForm::FormActivate() {
-    if (!FStartPending) return;
-    FStartPending = false;
-    if (!FOpenOption.isEmpty()) {
-        StartNewGame(gtAdvanced);
-        OpenFile(FOpenOption);
-        return;
-    }
-    if (!FRunOption.isEmpty()) {
-        StartNewGame(gtAdvanced);
-        RunScenario(FRunOption);
-        return;
-    }
+    if (!FSession.StartIsPending() || FSession.StartPending()) return;
     if (!FNewGame) {
         StartNewGame(gtAdvanced);
         return;
     }
     AskNewGame(true);
-}
-
-void TSimForm::SetRunner(TSCRunnerForm *Runner) {
-    FRunner = Runner;
-    if (Runner)
-        connect(&Runner->Runner(), &TScenarioRunner::ActiveChanged, this,
-                &TSimForm::ScenarioActiveChanged);
-}
-
-void TSimForm::AttachRunner() {
-    if (!FRunner) return;
-    FRunner->SetGameCPU(&MOS6502());
-    FRunner->SetOnUpdate([this](QObject *) { FMachine.GameAPICall(gcUpdateViewer); });
-    FRunner->SetOnGameAPI([this](uint8_t code) { FMachine.GameAPICall(code); });
 }
 
 // While a scenario runs it sets the speed; once it ends, the game goes on at
@@ -744,32 +609,8 @@ void TSimForm::ScenarioActiveChanged(bool Active) {
     if (!Active) SetStatus(QStringLiteral("Scenario ended."));
 }
 
-void TSimForm::RunScenario(const QString &FileName, bool Program) {
-    if (!FRunner) return;
-    AttachRunner();
-    SetStatus(QStringLiteral("Scenario running..."));
-    if (Program)
-        FRunner->StartProgram(FileName);
-    else
-        FRunner->StartCard(FileName);
-}
-
-// Another game takes the machine: a scenario still running must not wake
-// later and act on it.
-void TSimForm::EndScenario() {
-    if (FRunner) FRunner->Runner().Stop();
-}
-
 bool TSimForm::ScenarioActive() const {
-    return FRunner && FRunner->Active();
-}
-
-void TSimForm::ScenarioConsoleLine(const QString &Line) {
-    if (FRunner) FRunner->ConsoleWriteLn(Line);
-}
-
-void TSimForm::ScenarioWait() {
-    if (FRunner) FRunner->MOS6502().SetRunning(false);
+    return FSession.ScenarioRunning();
 }
 
 // Exit, or closing this window, ends the program: every other window closes
@@ -777,11 +618,11 @@ void TSimForm::ScenarioWait() {
 // ends, whatever window stays behind.
 void TSimForm::closeEvent(QCloseEvent *event) {
     MOS6502().SetRunning(false);
-    if (FRunner && FRunner->MOS6502().Running()) FRunner->MOS6502().SetRunning(false);
+    if (FSession.Runner().MOS6502().Running()) FSession.Runner().MOS6502().SetRunning(false);
     event->accept();
     QList<QPointer<QWidget>> windows;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && (w->isVisible() || w == FEditor.data())) windows << w;
+        if (w != this && (w->isVisible() || FClosedWith.contains(w))) windows << w;
     for (const QPointer<QWidget> &w : windows) {
         if (!w) continue;
         w->close();
@@ -825,7 +666,7 @@ void TSimForm::SetCardName(const QString &Name) {
 void TSimForm::ShowCardName() {
     const bool exists = Memcard().Active() || QFileInfo::exists(Memcard().Filename());
     StatusPanels[1]->setText(
-        exists || !FMachine.CFFA1Installed() ? FCardName : FCardName + QStringLiteral(" (new)"));
+        exists || !Machine().CFFA1Installed() ? FCardName : FCardName + QStringLiteral(" (new)"));
     StatusPanels[1]->setToolTip(exists ? QString()
                                        : QStringLiteral("The card file is made when a program "
                                                         "first uses it."));
@@ -869,9 +710,9 @@ void TSimForm::SetSegmentDigit(int Digit, uint8_t Value) {
 
 void TSimForm::DevicesChanged() {
     ShowCardName();
-    CFFA1DevMenu->setChecked(FMachine.CFFA1Installed());
-    CFFA1DevMenu->setEnabled(!FMachine.CFFA1Installed());
-    const bool segments = FMachine.SegDisplayEnabled();
+    CFFA1DevMenu->setChecked(Machine().CFFA1Installed());
+    CFFA1DevMenu->setEnabled(!Machine().CFFA1Installed());
+    const bool segments = Machine().SegDisplayEnabled();
     SegDevMenu->setChecked(segments);
     SegDevMenu->setEnabled(!segments);
     // Switched off: the window goes and reads 8888 when switched on again.
@@ -879,63 +720,14 @@ void TSimForm::DevicesChanged() {
         FSegDisplay->hide();
         FSegDisplay->ShowAllDigits();
     }
-    BasicMenu->setEnabled(FMachine.BasicLoaded());
+    BasicMenu->setEnabled(Machine().BasicLoaded());
 }
 
 void TSimForm::ReportError(const QString &Message) {
     ShowErrorBox(Message);
 }
 
-// Code editor ------------------------------------------------------------------
-
-void TSimForm::SetEditor(TEditorForm *Editor) {
-    FEditor = Editor;
-}
-
-TEditorForm *TSimForm::Editor() const {
-    return FEditor;
-}
-
-void TSimForm::EditorMenuClick() {
-    if (!FEditor) return;
-    FEditor->OnTest = [this](const QString &BinPath) { EditorRunProgram(BinPath); };
-    FEditor->show();
-    FEditor->raise();
-    FEditor->activateWindow();
-}
-
-// Runs a program the editor has just built: game code from the bootable block
-// of the main card (or of its own card), loaded at $2000.
-void TSimForm::EditorRunProgram(const QString &FileName) {
-    if (FEditor && FEditor->Mode() == cmScenario) {
-        if (!FRunner) {
-            ShowErrorBox(QStringLiteral("The scenario runner is not available."));
-            return;
-        }
-        FEditor->hide();
-        MOS6502().SetRunning(false);
-        RunScenario(FileName, true);
-        return;
-    }
-    if (FEditor) FEditor->hide();
-    try {
-        if (FEditor && FEditor->OwnCardMenu->isChecked()) {
-            const QString card = QStringLiteral("Cards/") + QFileInfo(FileName).completeBaseName() +
-                                 QStringLiteral(".kmc");
-            FMachine.SwitchCard(card, card);
-        }
-        FMachine.WriteProgramToCard(FileName, ProgramLoad);
-    } catch (const std::exception &e) {
-        ShowErrorBox(QString::fromLocal8Bit(e.what()));
-        return;
-    }
-    MOS6502().SetVectorIRQ(Halt);
-    FMachine.BootFromCard();
-    emit ProgramStarting(FileName);
-    RefreshViewer();
-    ShowCardName();
-    PlayBtnClick();
-    // The program may wait for a key: the keyboard goes to the game console.
+void TSimForm::FocusGame() {
     raise();
     activateWindow();
     Konsole->setFocus();

@@ -111,37 +111,36 @@ bool TGameSession::OpenFile(const QString &FileName) {
     MOS6502().SetRunning(false);
     const QString name = QFileInfo(FileName).fileName();
     const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
-    switch (FileKindOf(FileName)) {
-    case fkSaveState:
-        FMachine.LoadState(FileName);
-        EndScenario();
-        emit ControlsChanged(gtAdvanced);
-        SetStatus(QStringLiteral("State loaded."));
-        break;
-    case fkScenarioCard:
-        RunScenario(FileName);
+    const TLoaded loaded = Load(FileName, FileKindOf(FileName));
+    if (loaded == ldScenario) {
         emit ControlsChanged(gtScenario);
-        break;
-    case fkProgram:
-    case fkBinary:
-        FMachine.LoadProgramFile(FileName, ProgramLoad);
+    } else {
         EndScenario();
         emit ControlsChanged(gtAdvanced);
-        ProgramLoaded(quoted);
-        break;
-    default:
-        FMachine.SwitchCard(FileName, name);
-        EndScenario();
-        emit ControlsChanged(gtAdvanced);
-        if (FMachine.BootFromCard())
-            ProgramLoaded(quoted);
-        else
-            SetStatus(QStringLiteral("%1 holds no program to start.").arg(name));
-        break;
+    }
+    switch (loaded) {
+    case ldState: SetStatus(QStringLiteral("State loaded.")); break;
+    case ldProgram:
+    case ldCard: ProgramLoaded(quoted); break;
+    case ldEmptyCard: SetStatus(QStringLiteral("%1 holds no program to start.").arg(name)); break;
+    case ldScenario: break;
     }
     emit GameStarted();
     emit FileUsed(FileName);
     return true;
+}
+
+TGameSession::TLoaded TGameSession::Load(const QString &FileName, TFileKind Kind,
+                                         uint16_t LoadAddress) {
+    switch (Kind) {
+    case fkSaveState: FMachine.LoadState(FileName); return ldState;
+    case fkScenarioCard: RunScenario(FileName); return ldScenario;
+    case fkProgram:
+    case fkBinary: FMachine.LoadProgramFile(FileName, LoadAddress); return ldProgram;
+    default:
+        FMachine.SwitchCard(FileName, QFileInfo(FileName).fileName());
+        return FMachine.BootFromCard() ? ldCard : ldEmptyCard;
+    }
 }
 
 void TGameSession::SaveGame(const QString &FileName) {
@@ -179,11 +178,12 @@ bool TGameSession::RunBuiltProgram(const QString &FileName, bool ScenarioProgram
         RunScenario(FileName, true);
         return true;
     }
+    return TestProgram(FileName, FOwnCard ? OwnCardOf(FileName) : QString());
+}
+
+bool TGameSession::TestProgram(const QString &FileName, const QString &Card) {
     try {
-        if (FOwnCard) {
-            const QString card = OwnCardOf(FileName);
-            FMachine.SwitchCard(card, card);
-        }
+        if (!Card.isEmpty()) FMachine.SwitchCard(Card, Card);
         FMachine.WriteProgramToCard(FileName, ProgramLoad);
     } catch (const std::exception &e) {
         ReportError(QString::fromLocal8Bit(e.what()));

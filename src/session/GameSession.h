@@ -5,6 +5,7 @@
 // drives the same session on a terminal.
 #pragma once
 
+#include "FileKind.h"
 #include "GameMachine.h"
 #include "MachineHost.h"
 #include "ScenarioRunner.h"
@@ -57,6 +58,13 @@ public:
     // Opens a file by its kind, as the Open dialog does. False (and an
     // error told to the view) when it does not exist.
     bool OpenFile(const QString &FileName);
+    // What Load did with a file.
+    enum TLoaded { ldState, ldScenario, ldProgram, ldCard, ldEmptyCard };
+    // Loads a file as Kind says: a save state, a scenario card into the
+    // runner, a program (a raw binary at LoadAddress), or a card booted
+    // from its bootable block.
+    TLoaded Load(const QString &FileName, TFileKind Kind,
+                 uint16_t LoadAddress = MemoryMap::ProgramLoad);
     void SaveGame(const QString &FileName);
     void LoadBasic();
     void LoadKernel();
@@ -66,6 +74,9 @@ public:
     // card (or of its own card), loaded at $2000, and starts. False when it
     // could not be written (the view was told why).
     bool RunBuiltProgram(const QString &FileName, bool ScenarioProgram = false);
+    // Game code onto Card (empty: the main card), booted at $2000 with BRK
+    // ending it, and started; false when it could not be written.
+    bool TestProgram(const QString &FileName, const QString &Card = {});
 
     // Play: a program that ended starts again from its beginning.
     void Play();

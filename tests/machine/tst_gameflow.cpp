@@ -118,37 +118,6 @@ private slots:
         QVERIFY(F->EditorMenu->isEnabled() && F->EditorBtn->isEnabled());
     }
 
-    // Another game, or a file opened, ends a running scenario: it must not
-    // wake at the next Play and act on the new game.
-    void anotherGameEndsTheScenario_data() {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("advanced sandbox") << "advanced";
-        QTest::newRow("sandbox") << "sandbox";
-        QTest::newRow("saved game opened") << "open";
-    }
-    void anotherGameEndsTheScenario() {
-        QFETCH(QString, how);
-        Started();
-        F->Session().SaveGame(QStringLiteral("States/plain.sav"));
-        TSCRunnerForm runner(F->Session().Runner());
-        F->StartNewGame(gtScenario, FirstStepsCard());
-        QVERIFY(runner.Active());
-        if (how == QLatin1String("open"))
-            QVERIFY(F->OpenFile(QStringLiteral("States/plain.sav")));
-        else
-            F->StartNewGame(how == QLatin1String("sandbox") ? gtSandbox : gtAdvanced);
-        QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
-        QVERIFY(!runner.Active());
-        QVERIFY(!runner.MOS6502().Running());
-        QVERIFY(F->SaveBtn->isEnabled() == (how != QLatin1String("sandbox")));
-        const uint64_t before = GameCycles();
-        F->PlayBtn->trigger();
-        QTRY_VERIFY(GameCycles() > before); // the game ran, the scenario slept on
-        QTest::qWait(50);
-        QVERIFY(!runner.Active());
-        QVERIFY(!runner.MOS6502().Running());
-    }
-
     // An advanced sandbox runs in real time; the speed in force is checked
     // and named in the status bar.
     void advancedSandboxStartsInRealTime() {

@@ -52,6 +52,18 @@ private slots:
 
 private:
     TGameSession &S() { return *F.Session; }
+    // A file of each kind: a save state with PC $4444, a program at $3000,
+    // a raw binary, a card booting at $3000, one with no program, a scenario.
+    void WriteFiles() {
+        F.Game().SetRegPC(0x4444);
+        S().SaveGame(QStringLiteral("States/s.sav"));
+        F.Game().SetRegPC(0);
+        QVERIFY(WriteAll(QStringLiteral("p.prg"), QByteArray("\x00\x30", 2) + Nop));
+        QVERIFY(WriteAll(QStringLiteral("p.bin"), Nop));
+        BootCard(QStringLiteral("Cards/boot.kmc"), QByteArray("\x4C\x00\x30", 3)); // JMP $3000
+        MakeCard(QStringLiteral("Cards/empty.kmc"), {});
+        ScenarioCard();
+    }
     // The last controls the session asked for.
     static TGameType LastControls(const QSignalSpy &Spy) {
         return Spy.isEmpty() ? gtNone : Spy.last().at(0).value<TGameType>();
@@ -83,14 +95,7 @@ void TstSession::openFileByKind() {
     QFETCH(int, controls);
     QFETCH(QString, status);
     QFETCH(int, pc);
-    F.Game().SetRegPC(0x4444);
-    S().SaveGame(QStringLiteral("States/s.sav"));
-    F.Game().SetRegPC(0);
-    QVERIFY(WriteAll(QStringLiteral("p.prg"), QByteArray("\x00\x30", 2) + Nop));
-    QVERIFY(WriteAll(QStringLiteral("p.bin"), Nop));
-    BootCard(QStringLiteral("Cards/boot.kmc"), Nop);
-    MakeCard(QStringLiteral("Cards/empty.kmc"), {});
-    ScenarioCard();
+    WriteFiles();
 
     QSignalSpy used(&S(), &TGameSession::FileUsed);
     QSignalSpy controlled(&S(), &TGameSession::ControlsChanged);
@@ -245,12 +250,7 @@ void TstSession::commandLine() {
     QFETCH(bool, startsNow);
     QFETCH(bool, pendingStarts);
     QFETCH(int, pc);
-    F.Game().SetRegPC(0x4444);
-    S().SaveGame(QStringLiteral("States/s.sav"));
-    F.Game().SetRegPC(0);
-    QVERIFY(WriteAll(QStringLiteral("p.prg"), QByteArray("\x00\x30", 2) + Nop));
-    BootCard(QStringLiteral("Cards/boot.kmc"), QByteArray("\x4C\x00\x30", 3)); // JMP $3000
-    ScenarioCard();
+    WriteFiles();
     QString error;
     QCOMPARE(S().ApplyCommandLine(args, &error), startsNow);
     QVERIFY2(error.isEmpty(), qPrintable(error));

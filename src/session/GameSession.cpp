@@ -175,7 +175,12 @@ void TGameSession::ProgramLoaded(const QString &What) {
 bool TGameSession::RunBuiltProgram(const QString &FileName, bool ScenarioProgram) {
     if (ScenarioProgram) {
         MOS6502().SetRunning(false);
-        RunScenario(FileName, true);
+        try {
+            RunScenario(FileName, true);
+        } catch (const std::exception &e) {
+            ReportError(QString::fromLocal8Bit(e.what()));
+            return false;
+        }
         return true;
     }
     return TestProgram(FileName, FOwnCard ? OwnCardOf(FileName) : QString());

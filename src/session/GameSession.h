@@ -72,7 +72,7 @@ public:
     // A program the editor has built: a scenario program runs in the
     // scenario runner; game code goes to the bootable block of the main
     // card (or of its own card), loaded at $2000, and starts. False when it
-    // could not be written (the view was told why).
+    // could not be written or started (the view was told why).
     bool RunBuiltProgram(const QString &FileName, bool ScenarioProgram = false);
     // Game code onto Card (empty: the main card), booted at $2000 with BRK
     // ending it, and started; false when it could not be written.

@@ -983,11 +983,15 @@ private slots:
         // Scenario code goes to the session's scenario runner.
         sim->EditorMenuClick();
         F->ScenarioModeMenu->trigger();
-        F->OnTest(InRoot(QStringLiteral("hello.bin")));
-        QVERIFY(FErrors.isEmpty());
+        QFile scenario(InRoot(QStringLiteral("steps.bin")));
+        QVERIFY(scenario.open(QIODevice::WriteOnly));
+        scenario.write(QByteArray("\x4C\x00\xF0", 3)); // JMP $F000
+        scenario.close();
+        F->OnTest(scenario.fileName());
+        QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
         QVERIFY(sim->Session().Runner().Active());
         QCOMPARE(sim->Session().Runner().Memcard().Filename(),
-                 QStringLiteral("Scenarios/hello.smc"));
+                 QStringLiteral("Scenarios/steps.smc"));
         QVERIFY(!F->isVisible());
         sim->Session().EndScenario();
         sim.reset();

@@ -47,6 +47,7 @@ private slots:
     void newGameControls();
     void builtProgramGoesToItsCard_data();
     void builtProgramGoesToItsCard();
+    void scenarioCodeTooLargeIsRefused();
     void commandLine_data();
     void commandLine();
 
@@ -229,6 +230,16 @@ void TstSession::builtProgramGoesToItsCard() {
     QVERIFY(F.Machine->Memcard().FindBlock(btBootable) > 0);
     F.Machine->Memcard().SetActive(false);
     QVERIFY(QFileInfo::exists(card)); // written
+}
+
+// Scenario code that does not fit the scenario area is refused with the
+// reason; nothing runs.
+void TstSession::scenarioCodeTooLargeIsRefused() {
+    QVERIFY(WriteAll(QStringLiteral("big.bin"), QByteArray(8192, '\xEA')));
+    QVERIFY(!S().RunBuiltProgram(QStringLiteral("big.bin"), true));
+    QCOMPARE(F.Host->Errors.size(), 1);
+    QVERIFY(!F.Runner->Active());
+    QVERIFY(!F.Scenario().Running());
 }
 
 // The command line: a card or a save state starts at once; a FILE or a

@@ -1,4 +1,5 @@
-// Real time in the main window (offscreen), as a user meets it:
+// Real time as a user meets it, in the game session and the main window
+// (offscreen):
 //   pace    a BASIC loop runs for N seconds in real time: emulated MHz and the
 //           process's CPU use while paced;
 //   echo    keys typed into the console while BASIC waits at its prompt: time
@@ -7,9 +8,9 @@
 //           longest time the event loop waited between two 1 ms timer ticks.
 //
 //   bench_realtime [SECONDS [pace|echo|gap]]     (default 10 s, all three)
+#include "GameSession.h"
 #include "Konsole.h"
 #include "ProcessUse.h"
-#include "SCRunnerForm.h"
 #include "SimForm.h"
 
 #include <QAction>
@@ -36,15 +37,15 @@ void Wait(int Ms) {
     loop.exec();
 }
 
-uint64_t GameCycles(TSimForm &Form) {
-    return Form.MOS6502().Binding()->CycleCount(csGame);
+uint64_t GameCycles(TGameSession &Session) {
+    return Session.MOS6502().Binding()->CycleCount(csGame);
 }
 
 // BASIC from the sandbox, running "10 A=A+1:GOTO 10" in real time.
-void Pace(TSimForm &Form, int Seconds) {
+void Pace(TGameSession &Form, int Seconds) {
     Form.StartNewGame(gtSandbox);
-    Form.Konsole->Model().TypeAhead("10 A=A+1:GOTO 10\rRUN\r");
-    Form.PlayBtn->trigger();
+    Form.GameConsole().TypeAhead("10 A=A+1:GOTO 10\rRUN\r");
+    Form.Play();
     Wait(500); // typed, running
     const uint64_t before = GameCycles(Form);
     const double cpuBefore = ProcessCpuSeconds();
@@ -57,7 +58,7 @@ void Pace(TSimForm &Form, int Seconds) {
     std::printf("pace   wall=%.3f s emulated=%.4f MHz (%+.2f %% from 1 MHz) process-cpu=%.1f %% "
                 "of one core\n",
                 seconds, mhz, (mhz - 1.0) * 100.0, cpu / seconds * 100.0);
-    Form.StopBtn->trigger();
+    Form.Stop();
 }
 
 // A key pressed at BASIC's prompt: BASIC reads it in raw mode and echoes it.
@@ -90,10 +91,8 @@ void Echo(TSimForm &Form) {
 
 // A scenario polling the game's memory forever while the game core runs a
 // busy loop in real time; a 1 ms timer measures how long events wait.
-void Gap(TSimForm &Form, int Seconds) {
+void Gap(TGameSession &Form, int Seconds) {
     Form.StartNewGame(gtAdvanced);
-    TSCRunnerForm runner(Form.Clock());
-    Form.SetRunner(&runner);
     // Game at $0200: INX; JMP $0200.
     uint8_t *mem = Form.MOS6502().Memory();
     const uint8_t game[] = {0xE8, 0x4C, 0x00, 0x02};
@@ -138,9 +137,8 @@ void Gap(TSimForm &Form, int Seconds) {
     if (!gaps.empty())
         std::printf("gap    game=%.4f MHz ticks=%zu median=%.2f ms p99=%.2f ms max=%.2f ms\n", mhz,
                     gaps.size(), gaps[gaps.size() / 2], gaps[gaps.size() * 99 / 100], gaps.back());
-    runner.MOS6502().SetRunning(false);
-    Form.StopBtn->trigger();
-    Form.SetRunner(nullptr);
+    Form.EndScenario();
+    Form.Stop();
 }
 
 } // namespace
@@ -153,7 +151,13 @@ int main(int argc, char *argv[]) {
     if (!dir.isValid() || !QDir::setCurrent(dir.path())) return 1;
     for (const char *folder : {"Cards", "States", "Scenarios"})
         QDir().mkpath(QLatin1String(folder));
+    const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
     {
+        TGameSession session(*GetM6502());
+        if (only.isEmpty() || only == QLatin1String("pace")) Pace(session, seconds);
+        if (only.isEmpty() || only == QLatin1String("gap")) Gap(session, std::min(seconds, 5));
+    }
+    if (only.isEmpty() || only == QLatin1String("echo")) {
         TSimForm form;
         form.show();
         // The first activation starts a game of its own: wait for it first.
@@ -161,10 +165,7 @@ int main(int argc, char *argv[]) {
         started.start();
         while (!form.Konsole->isEnabled() && started.elapsed() < 5000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
-        const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
-        if (only.isEmpty() || only == QLatin1String("pace")) Pace(form, seconds);
-        if (only.isEmpty() || only == QLatin1String("echo")) Echo(form);
-        if (only.isEmpty() || only == QLatin1String("gap")) Gap(form, std::min(seconds, 5));
+        Echo(form);
     }
     FreeM6502();
     return 0;

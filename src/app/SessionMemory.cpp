@@ -19,7 +19,7 @@ constexpr char EditorFileKey[] = "Editor/LastFile";
 TSessionMemory::TSessionMemory(TSimForm &Sim, TEditorForm &Editor, const QString &SettingsFile,
                                QObject *parent)
     : QObject(parent), FEditor(Editor), FSettingsFile(SettingsFile) {
-    Sim.StartSpeed = LastSpeed(SettingsFile, Sim.StartSpeed);
+    Sim.Session().StartSpeed = LastSpeed(SettingsFile, Sim.Session().StartSpeed);
     // Only the user's choice counts, not the speed a state or a scenario sets.
     connect(Sim.SpeedGroup, &QActionGroup::triggered, this, [this](QAction *Item) {
         QSettings settings(FSettingsFile, QSettings::IniFormat);

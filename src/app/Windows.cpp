@@ -7,9 +7,11 @@
 #include "DebuggerForm.h"
 #include "DebuggerIcons.h"
 #include "EditorForm.h"
+#include "GameSession.h"
 #include "HelpBrowserForm.h"
 #include "Icons.h"
 #include "Konsole.h"
+#include "M6502.h"
 #include "MCExplorer.h"
 #include "MonitorForm.h"
 #include "NewGameForm.h"
@@ -27,12 +29,13 @@
 // Destruction runs the other way round.
 TWindows::TWindows(const QStringList &Arguments) {
     Placement = std::make_unique<TWindowPlacement>(SettingsFilePath());
-    SimForm = std::make_unique<TSimForm>(Arguments);
+    GameSession = std::make_unique<TGameSession>(*GetM6502());
+    SimForm = std::make_unique<TSimForm>(*GameSession, Arguments);
     NewGameForm = std::make_unique<TNewGameForm>();
     EditorForm = std::make_unique<TEditorForm>();
     CompileForm = std::make_unique<TCompileForm>();
     MonitorForm = std::make_unique<TMonitorForm>();
-    SCRunnerForm = std::make_unique<TSCRunnerForm>(SimForm->Clock()); // the scenario core
+    SCRunnerForm = std::make_unique<TSCRunnerForm>(GameSession->Runner());
     MCExplorer = std::make_unique<TMCExplorer>();
     ScenarioChooser = std::make_unique<TScenarioChooser>();
     PrefsForm = std::make_unique<TPrefsForm>();
@@ -42,11 +45,11 @@ TWindows::TWindows(const QStringList &Arguments) {
     SimForm->SetMonitor(MonitorForm.get());
     SimForm->SetPreferences(PrefsForm.get());
     EditorForm->SetCompileForm(CompileForm.get());
-    SimForm->SetEditor(EditorForm.get());
-    SimForm->SetRunner(SCRunnerForm.get());
+    LinkEditor(*EditorForm, *GameSession, *SimForm);
     SCRunnerForm->SetGameConsole(SimForm->Konsole);
     SimForm->SetNewGameForm(NewGameForm.get());
-    SimForm->SetChooser(ScenarioChooser.get());
+    TScenarioChooser *chooser = ScenarioChooser.get();
+    SimForm->ChooseScenario = [chooser] { return chooser->Choose(); };
     Session = std::make_unique<TSessionMemory>(*SimForm, *EditorForm, SettingsFilePath());
     TWorkspacePreference::AddTo(*PrefsForm, WorkspaceConfigFile());
 
@@ -67,7 +70,7 @@ TWindows::TWindows(const QStringList &Arguments) {
         if (!sourceEditor->FileName().isEmpty())
             source.SetLineBreakpoints(sourceEditor->FileName(), sourceEditor->BreakpointLines());
     };
-    QObject::connect(SimForm.get(), &TSimForm::ProgramStarting, debugger,
+    QObject::connect(GameSession.get(), &TGameSession::ProgramStarting, debugger,
                      [debugger, takeEditorBreakpoints](const QString &BinPath) {
                          debugger->LoadDebugInfoFor(BinPath);
                          takeEditorBreakpoints();
@@ -128,5 +131,30 @@ TWindows::~TWindows() {
     EditorForm.reset();
     NewGameForm.reset();
     SimForm.reset();
+    GameSession.reset();
     Placement.reset();
+}
+
+void LinkEditor(TEditorForm &Editor, TGameSession &Session, TSimForm &Sim) {
+    TEditorForm *editor = &Editor;
+    TGameSession *session = &Session;
+    TSimForm *sim = &Sim;
+    Sim.CloseWith(editor);
+    QObject::connect(&Sim, &TSimForm::EditorWanted, editor, [editor, session, sim] {
+        editor->OnTest = [editor, session, sim](const QString &BinPath) {
+            const bool scenario = editor->Mode() == cmScenario;
+            editor->hide();
+            // The program may wait for a key: the keyboard goes to the game console.
+            if (session->RunBuiltProgram(BinPath, scenario) && !scenario) sim->FocusGame();
+        };
+        editor->show();
+        editor->raise();
+        editor->activateWindow();
+    });
+    QObject::connect(&Session, &TGameSession::ControlsChanged, editor, [editor](TGameType Type) {
+        editor->SetLocked(Type == gtNone);
+        editor->GameModeMenu->trigger();
+    });
+    Session.SetOwnCard(Editor.OwnCardMenu->isChecked());
+    QObject::connect(Editor.OwnCardMenu, &QAction::toggled, &Session, &TGameSession::SetOwnCard);
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TGameSession;
 class TSimForm;
 class TEditorForm;
 class TNewGameForm;
@@ -23,6 +24,7 @@ class TSessionMemory;
 
 struct TWindows {
     std::unique_ptr<TWindowPlacement> Placement;
+    std::unique_ptr<TGameSession> GameSession; // the game every window shows
     std::unique_ptr<TSimForm> SimForm;
     std::unique_ptr<TNewGameForm> NewGameForm;
     std::unique_ptr<TEditorForm> EditorForm;
@@ -39,3 +41,7 @@ struct TWindows {
     explicit TWindows(const QStringList &Arguments);
     ~TWindows();
 };
+
+// The code editor over the session: locked while a new game is set up, its
+// "own card" choice the session's, and Test running what it built.
+void LinkEditor(TEditorForm &Editor, TGameSession &Session, TSimForm &Sim);

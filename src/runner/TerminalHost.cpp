@@ -28,8 +28,19 @@ void TTerminalHost::SetMachine(TGameMachine *Machine) {
 }
 
 void TTerminalHost::Out(const QString &S) {
-    const QByteArray bytes = S.toLatin1();
+    QByteArray bytes;
+    for (const QChar c : S) {
+        if (FAtLineStart && !FLinePrefix.isEmpty()) bytes += FLinePrefix.toLatin1();
+        bytes += c.toLatin1();
+        FAtLineStart = c == QLatin1Char('\n');
+    }
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), FOut);
+}
+
+void TTerminalHost::EndLine() {
+    if (FAtLineStart) return;
+    std::fputc('\n', FOut);
+    FAtLineStart = true;
 }
 
 // The console's changes as terminal output. What the user typed on a
@@ -88,6 +99,10 @@ bool TTerminalHost::ReadInput() {
 
 void TTerminalHost::KeyWanted() {
     if (!FMachine || FInputEnded) return;
+    if (!FReadsInput) {
+        FConsole.FeedKey();
+        return;
+    }
     std::fflush(FOut);
     if (FConsole.QueuedKeys() == 0 && !ReadInput()) return EndInput();
     FConsole.FeedKey();

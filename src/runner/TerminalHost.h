@@ -21,6 +21,14 @@ public:
     void Flush() { std::fflush(FOut); }
     // Whether a restored console text (a loaded save state) is printed.
     void SetPrintRestoredText(bool On) { FPrintRestoredText = On; }
+    // Whether the program's key polls read the input (else only keys typed
+    // ahead go).
+    void SetReadsInput(bool On) { FReadsInput = On; }
+    // Printed at the start of every console line, to tell it from other
+    // output on the same stream.
+    void SetLinePrefix(const QString &Prefix) { FLinePrefix = Prefix; }
+    // Ends a console line left open, before other output.
+    void EndLine();
 
     TKonsoleModel &Console() override { return FConsole; }
 
@@ -61,6 +69,9 @@ private:
     TKonsoleModel FConsole;
     bool FInputEnded = false;
     bool FPrintRestoredText = true;
+    bool FReadsInput = true;
+    QString FLinePrefix;
+    bool FAtLineStart = true;
     uint16_t FViewAddress = 0;
     bool FUpdateCycle = true;
     bool FUpdateReg = true;

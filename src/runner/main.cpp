@@ -1,10 +1,11 @@
 // vantrel-run: the game machine without windows.
 #include "DebugSession.h"
 #include "FileKind.h"
-#include "GameMachine.h"
+#include "GameSession.h"
 #include "MachineDebugDevices.h"
 #include "ParseNumber.h"
 #include "Resources.h"
+#include "ScenarioPlay.h"
 #include "SignalFlush.h"
 #include "TerminalHost.h"
 #include "Version.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -80,29 +82,33 @@ struct TLoadedProgram {
     qint64 Size = -1;
 };
 
-// Loads the program file by its kind (FileKind.h).
-TLoadedProgram LoadProgram(TGameMachine &m, const QString &file, const QCommandLineParser &p) {
+// Loads the program file by its kind (FileKind.h): a scenario card boots
+// its bootable block, a file of no known kind is a raw binary.
+TLoadedProgram LoadProgram(TGameSession &Session, const QString &file,
+                           const QCommandLineParser &p) {
     TLoadedProgram loaded;
-    switch (FileKindOf(file)) {
-    case fkSaveState: m.LoadState(file); break;
-    case fkCard:
-    case fkScenarioCard:
+    TFileKind kind = FileKindOf(file);
+    if (kind == fkCard || kind == fkScenarioCard) {
         if (!QFileInfo::exists(file))
             throw RunError(QStringLiteral("no card \"%1\"").arg(file).toStdString());
-        m.SwitchCard(file, file);
-        if (m.Memcard().FindBlock(btBootable) == 0)
-            throw RunError(
-                QStringLiteral("the card \"%1\" has no bootable block").arg(file).toStdString());
-        m.BootFromCard();
-        loaded.Size = m.Memcard().Header.DataSize; // the bootable block's
+        kind = fkCard;
+    }
+    if (kind == fkOther) kind = fkBinary;
+    const uint16_t load = kind == fkBinary || kind == fkProgram
+                              ? uint16_t(Number(p, QStringLiteral("load"), 0xFFFF))
+                              : MemoryMap::ProgramLoad;
+    switch (Session.Load(file, kind, load)) {
+    case TGameSession::ldEmptyCard:
+        throw RunError(
+            QStringLiteral("the card \"%1\" has no bootable block").arg(file).toStdString());
+    case TGameSession::ldCard:
+        loaded.Size = Session.Machine().Memcard().Header.DataSize; // the bootable block's
         break;
-    default:
-        m.LoadProgramFile(file, uint16_t(Number(p, QStringLiteral("load"), 0xFFFF)));
-        loaded = {file, QFileInfo(file).size()};
-        break;
+    case TGameSession::ldProgram: loaded = {file, QFileInfo(file).size()}; break;
+    default: break;
     }
     if (p.isSet(QStringLiteral("start")))
-        m.MOS6502().SetRegPC(uint16_t(Number(p, QStringLiteral("start"), 0xFFFF)));
+        Session.MOS6502().SetRegPC(uint16_t(Number(p, QStringLiteral("start"), 0xFFFF)));
     return loaded;
 }
 
@@ -149,9 +155,20 @@ int Run(QCoreApplication &app) {
         "The routines of the built-in BASIC and kernel are named in the trace, and --break\n"
         "takes them, when the run starts with them in memory; with BASIC in memory,\n"
         "--break #LINE stops before the BASIC program's line LINE runs (e.g. #120).\n"
+        "--test PROGRAM (instead of a FILE) runs a program as the code editor's Test does:\n"
+        "PROGRAM (.bin, .prg) is written to a scratch copy of its card Cards/NAME.kmc\n"
+        "(the card itself stays as it was), booted from the card at $2000 and run.\n"
+        "SCENARIO.smc --game PROGRAM plays a scenario card (a course lesson, a sample)\n"
+        "with PROGRAM delivered as Test delivers it. The scenario's console goes to stdout,\n"
+        "the game console too with each line marked \"game| \". Whenever the scenario waits,\n"
+        "stdin gives it the next key; once stdin has ended, PROGRAM is delivered (once).\n"
+        "The play ends when the scenario ends, or when it waits again after PROGRAM ran.\n"
         "Exit codes: 0 the program ended (halt, BRK, --until-loop, or input ran out while\n"
-        "it waited for a key); 1 an error (bad options, a file that cannot be run);\n"
-        "2 --max-cycles stopped the program; 3 a breakpoint or watchpoint stopped it."));
+        "it waited for a key), or with --game the scenario reported its goal reached (a\n"
+        "lesson passed) or ended without a verdict; 1 an error (bad options, a file that\n"
+        "cannot be run); 2 --max-cycles stopped the program; 3 a breakpoint or watchpoint\n"
+        "stopped it; 4 with --game the scenario waits again after PROGRAM ran without\n"
+        "reaching its goal (a lesson failed)."));
     p.addHelpOption();
     p.addVersionOption();
     p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program to run."),
@@ -190,6 +207,12 @@ int Run(QCoreApplication &app) {
          QStringLiteral("ADDR[:rw]")},
         {QStringLiteral("trace"), QStringLiteral("Write one trace line per instruction to FILE."),
          QStringLiteral("FILE")},
+        {QStringLiteral("test"),
+         QStringLiteral("Run PROGRAM as the code editor's Test does (instead of a FILE)."),
+         QStringLiteral("PROGRAM")},
+        {QStringLiteral("game"),
+         QStringLiteral("Play the scenario card FILE with PROGRAM delivered as Test delivers it."),
+         QStringLiteral("PROGRAM")},
     });
     if (!p.parse(app.arguments())) throw RunError(p.errorText().toStdString());
     if (p.isSet(QStringLiteral("help"))) {
@@ -203,17 +226,23 @@ int Run(QCoreApplication &app) {
     const QStringList files = p.positionalArguments();
     const bool basic = p.isSet(QStringLiteral("basic"));
     const bool basicCold = p.isSet(QStringLiteral("basic-cold"));
-    if (basic && basicCold) throw RunError("give --basic or --basic-cold, not both");
-    if (files.size() != ((basic || basicCold) ? 0 : 1))
-        throw RunError((basic || basicCold) ? "--basic and --basic-cold take no FILE"
-                                            : "give exactly one FILE to run (see --help)");
+    const bool test = p.isSet(QStringLiteral("test"));
+    const bool game = p.isSet(QStringLiteral("game"));
+    if (int(basic) + int(basicCold) + int(test) + int(game) > 1)
+        throw RunError("give one of --basic, --basic-cold, --test and --game");
+    if (files.size() != ((basic || basicCold || test) ? 0 : 1))
+        throw RunError((basic || basicCold || test)
+                           ? "--basic, --basic-cold and --test take no FILE"
+                           : "give exactly one FILE to run (see --help)");
     const uint64_t maxCycles = p.isSet(QStringLiteral("max-cycles"))
                                    ? Number(p, QStringLiteral("max-cycles"), UINT64_MAX - 1)
                                    : UINT64_MAX;
     const bool untilLoop = p.isSet(QStringLiteral("until-loop"));
 
     TTerminalHost host(stdin, stdout, stderr);
-    TGameMachine machine(*GetM6502(), host);
+    TGameSession session(*GetM6502());
+    session.SetView(&host);
+    TGameMachine &machine = session.Machine();
     host.SetMachine(&machine);
     const TFlushCardOnSignals signalFlush(machine.Memcard());
     machine.InitMachine();
@@ -224,8 +253,27 @@ int Run(QCoreApplication &app) {
     } else if (basicCold) {
         machine.LoadBasic();
     }
-    const TLoadedProgram program =
-        basic || basicCold ? TLoadedProgram() : LoadProgram(machine, files.first(), p);
+    QTemporaryDir scratch; // the card a tested program is written to
+    if ((test || game) && !scratch.isValid())
+        throw RunError("cannot make a scratch folder for the card");
+    if (game) {
+        const QString card = files.first();
+        if (!QFileInfo::exists(card))
+            throw RunError(QStringLiteral("no card \"%1\"").arg(card).toStdString());
+        const TPlayEnd end = PlayScenario(session, host, card, p.value(QStringLiteral("game")),
+                                          scratch.path(), maxCycles, stdin, stdout);
+        host.Flush();
+        return end == peFailed       ? ExitScenarioFailed
+               : end == peCycleLimit ? ExitCycleLimit
+                                     : ExitEnded;
+    }
+    TLoadedProgram program;
+    if (test) {
+        StartTest(session, p.value(QStringLiteral("test")), scratch.path());
+        program = {BuiltProgram(p.value(QStringLiteral("test"))), -1};
+    } else if (!basic && !basicCold) {
+        program = LoadProgram(session, files.first(), p);
+    }
     if (p.isSet(QStringLiteral("card")))
         machine.SwitchCard(p.value(QStringLiteral("card")), p.value(QStringLiteral("card")));
     if (p.isSet(QStringLiteral("cffa1"))) machine.EnableCFFA1();
@@ -234,14 +282,14 @@ int Run(QCoreApplication &app) {
     TM6502 &binding = *cpu.Binding();
     TMachineClock &clock = machine.Clock();
     TGameDebugDevices devices(machine);
-    TDebugSession session(clock);
-    TDebugger &debugger = session.Debugger();
+    TDebugSession debug(clock);
+    TDebugger &debugger = debug.Debugger();
     debugger.SetDevices(csGame, &devices);
-    if (p.isSet(QStringLiteral("dbg"))) LoadDebugInfo(session.Source(), p, program);
-    const TLabelLookup labels = session.Source().Labels();
+    if (p.isSet(QStringLiteral("dbg"))) LoadDebugInfo(debug.Source(), p, program);
+    const TLabelLookup labels = debug.Source().Labels();
     for (const QString &at : p.values(QStringLiteral("break"))) {
         QString error;
-        if (!session.AddBreakpoint(at, {}, 1, &error))
+        if (!debug.AddBreakpoint(at, {}, 1, &error))
             throw RunError(QStringLiteral("--break: %1").arg(error).toStdString());
     }
     for (const QString &watch : p.values(QStringLiteral("watch")))
@@ -276,7 +324,7 @@ int Run(QCoreApplication &app) {
     machine.Memcard().SetActive(false); // writes the card; reports a failure
     const TStopReason reason = clock.StopReason();
     if (reason == srBreakpoint || reason == srWatchpoint) {
-        PrintStop(session, stderr);
+        PrintStop(debug, stderr);
         return ExitBreak;
     }
     return cutOff ? ExitCycleLimit : ExitEnded;

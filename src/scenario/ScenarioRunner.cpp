@@ -13,8 +13,29 @@
 
 using namespace ScenarioMap;
 
+namespace {
+// Where the scenario's console goes while no window or terminal shows it.
+class TQuietScenarioHost : public IScenarioHost {
+public:
+    void ConsoleWriteLn(const QString &) override {}
+    void ConsoleClear() override {}
+    void ShowRunner() override {}
+    void SetCaption(const QString &) override {}
+};
+TQuietScenarioHost QuietHost;
+} // namespace
+
 TScenarioRunner::TScenarioRunner(TMachineClock &Clock, IScenarioHost &Host, QObject *parent)
-    : QObject(parent), FClock(Clock), FClockAlive(&Clock), FHost(Host),
+    : TScenarioRunner(Clock, parent) {
+    SetHost(&Host);
+}
+
+void TScenarioRunner::SetHost(IScenarioHost *Host) {
+    FHost = Host ? Host : &QuietHost;
+}
+
+TScenarioRunner::TScenarioRunner(TMachineClock &Clock, QObject *parent)
+    : QObject(parent), FClock(Clock), FClockAlive(&Clock), FHost(&QuietHost),
       FCpu(Clock.Binding(), csScenario) {
     FCpu.SetOnWrite(
         [this](TM6502 *, uint16_t addr, uint8_t data) { return MOS6502Write(addr, data); });
@@ -26,7 +47,7 @@ TScenarioRunner::TScenarioRunner(TMachineClock &Clock, IScenarioHost &Host, QObj
     FCpu.SetRunning(true);
     FCpu.SetRunning(false); // the run flag in the binding is off
     FClock.SetScenarioCore(&FCpu);
-    FHost.ConsoleClear();
+    FHost->ConsoleClear();
     for (uint16_t a : {uint16_t(GameSpeed + 1), VectorNMI, uint16_t(VectorNMI + 1), VectorRST,
                        uint16_t(VectorRST + 1), VectorIRQ, uint16_t(VectorIRQ + 1)})
         FCpu.SetCallback(ckWrite, a);
@@ -104,7 +125,7 @@ void TScenarioRunner::LoadCard(const QString &FileName) {
     FMemcard.SetActive(true);
     const int block = FMemcard.FindBlock(btScenario);
     if (block == 0) return;
-    FHost.ConsoleClear();
+    FHost->ConsoleClear();
     FMemcard.SetBlockID(quint8(block));
     const TProgramBlock program = ReadProgramBlock(FMemcard);
     FCpu.Binding()->WriteString(program.Code, program.Load);
@@ -125,7 +146,7 @@ void TScenarioRunner::LoadProgram(const QString &FileName) {
                 .arg(FMemcard.Filename()));
     const TProgramBlock program = ReadProgramFile(path, ProgramStart);
     WriteProgramBlock(FMemcard, block, info.fileName(), btScenario, atVantrel, program);
-    FHost.ConsoleClear();
+    FHost->ConsoleClear();
     FCpu.Binding()->WriteString(program.Code, program.Load);
     Launch(program.Load);
 }
@@ -137,7 +158,7 @@ void TScenarioRunner::Launch(uint16_t Start) {
     FCpu.SetVectorRST(Start);
     FCpu.SetVectorIRQ(EndCall);
     FCpu.Reset();
-    FHost.ShowRunner();
+    FHost->ShowRunner();
     FSpeed = LoopSpeed;
     FKeys.clear();
     FSleeping = false;
@@ -178,10 +199,10 @@ int32_t TScenarioRunner::MOS6502Call(uint16_t addr) {
     try {
         switch (addr) {
         case PrintCall:
-            FHost.ConsoleWriteLn(ArgString());
-            FHost.ShowRunner();
+            FHost->ConsoleWriteLn(ArgString());
+            FHost->ShowRunner();
             break;
-        case TitleCall: FHost.SetCaption(ArgString()); break;
+        case TitleCall: FHost->SetCaption(ArgString()); break;
         case ScenarioCall: ScenarioAPICall(FCpu.RegA()); break;
         case GameCall:
             if (OnGameAPI) OnGameAPI(FCpu.RegA());
@@ -190,7 +211,7 @@ int32_t TScenarioRunner::MOS6502Call(uint16_t addr) {
         default: break;
         }
     } catch (const std::exception &e) {
-        FHost.ConsoleWriteLn(QString::fromLocal8Bit(e.what()));
+        FHost->ConsoleWriteLn(QString::fromLocal8Bit(e.what()));
     }
     return result;
 }
@@ -204,7 +225,7 @@ void TScenarioRunner::ApplyGameSpeed() {
 }
 
 void TScenarioRunner::EndScenario() {
-    FHost.ConsoleWriteLn(QStringLiteral("Scenario ended."));
+    FHost->ConsoleWriteLn(QStringLiteral("Scenario ended."));
     FSleeping = false;
     FCpu.SetRunning(false);
     FClock.DriveScenario(sdOff);
@@ -245,7 +266,7 @@ void TScenarioRunner::ScenarioAPICall(uint8_t Code) {
     case scMarkDone: Progress(true); break;
     case scIsDone: Progress(false); break;
     default:
-        FHost.ConsoleWriteLn(QStringLiteral("Invalid API Call: ") + QString::number(Code));
+        FHost->ConsoleWriteLn(QStringLiteral("Invalid API Call: ") + QString::number(Code));
         break;
     }
 }
@@ -262,7 +283,7 @@ void TScenarioRunner::LoadFile(const QString &Name) {
         }
     }
     if (!loaded) {
-        FHost.ConsoleWriteLn(QStringLiteral("Could not load: ") + Name);
+        FHost->ConsoleWriteLn(QStringLiteral("Could not load: ") + Name);
         return;
     }
     Update();
@@ -271,7 +292,7 @@ void TScenarioRunner::LoadFile(const QString &Name) {
 void TScenarioRunner::LoadBlock(const QString &Title, bool Into) {
     const int index = FMemcard.Active() ? FMemcard.IndexOfTitle(Title) : -1;
     if (index < 0) {
-        FHost.ConsoleWriteLn(QStringLiteral("Could not find: ") + Title);
+        FHost->ConsoleWriteLn(QStringLiteral("Could not find: ") + Title);
         return;
     }
     FMemcard.SetBlockID(quint8(index + 1));
@@ -322,13 +343,13 @@ void TScenarioRunner::PrintText(const QString &Name) {
         }
     }
     if (!titled && !sectioned) {
-        FHost.ConsoleWriteLn(QStringLiteral("Could not find: ") + Name);
+        FHost->ConsoleWriteLn(QStringLiteral("Could not find: ") + Name);
         FCpu.SetRegA(0);
         return;
     }
     for (const QByteArray &line : found)
-        FHost.ConsoleWriteLn(QString::fromLatin1(line));
-    FHost.ShowRunner();
+        FHost->ConsoleWriteLn(QString::fromLatin1(line));
+    FHost->ShowRunner();
     FCpu.SetRegA(1);
 }
 
@@ -384,8 +405,8 @@ void TScenarioRunner::RunGame() {
     FHeld = true;
     FHeldDrive = FClock.ScenarioDrive();
     FClock.DriveScenario(sdOff);
-    FHost.ConsoleWriteLn(QStringLiteral("The program stopped in the debugger: the check waits"));
-    FHost.ConsoleWriteLn(QStringLiteral("until it ends (Continue or step in the debugger)."));
+    FHost->ConsoleWriteLn(QStringLiteral("The program stopped in the debugger: the check waits"));
+    FHost->ConsoleWriteLn(QStringLiteral("until it ends (Continue or step in the debugger)."));
 }
 
 // The held run is over once the program halts or has used up its cycles;
@@ -434,11 +455,12 @@ void TScenarioRunner::GameOutput() {
 void TScenarioRunner::Progress(bool Mark) {
     QString report;
     const QString name = ArgString();
-    if (Mark)
+    if (Mark) {
         FProgress.MarkDone(name, report);
-    else
+        emit GoalReached(name);
+    } else
         FCpu.SetRegA(FProgress.IsDone(name, report) ? 1 : 0);
-    if (!report.isEmpty()) FHost.ConsoleWriteLn(report);
+    if (!report.isEmpty()) FHost->ConsoleWriteLn(report);
 }
 
 void TScenarioRunner::Update() {

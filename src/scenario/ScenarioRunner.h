@@ -1,6 +1,6 @@
 // The scenario runner without a window: the scenario core, its traps at
 // $FFB0-$FFF0 and the scenario card. The machine clock runs the core; the
-// runner window supplies the console through IScenarioHost.
+// runner window (or a terminal) supplies the console through IScenarioHost.
 #pragma once
 
 #include "Cpu6502.h"
@@ -42,9 +42,15 @@ public:
     // The scenario core takes slot csScenario of the clock's binding, and the
     // clock drives it. The clock must outlive the runner.
     TScenarioRunner(TMachineClock &Clock, IScenarioHost &Host, QObject *parent = nullptr);
+    // Without a console until SetHost gives one.
+    explicit TScenarioRunner(TMachineClock &Clock, QObject *parent = nullptr);
     ~TScenarioRunner() override;
 
-    // Set by the main window before a start.
+    // The scenario's console (null: none, the lines go nowhere).
+    void SetHost(IScenarioHost *Host);
+    IScenarioHost &Host() const { return *FHost; }
+
+    // Set by the session that wires the runner to the game core.
     T6502 *GameCPU = nullptr; // the game core's component: target of the game-side calls
     TGameAPIEvent OnGameAPI;  // game calls ($FFC3)
     TNotifyEvent OnUpdate;    // after a bulk change of memory; sender = the runner
@@ -85,6 +91,8 @@ public:
 signals:
     // A scenario started or ended.
     void ActiveChanged(bool Active);
+    // The scenario recorded a goal reached (a lesson passed).
+    void GoalReached(const QString &Name);
 
 private:
     void SetActive(bool On);
@@ -117,7 +125,7 @@ private:
 
     TMachineClock &FClock;
     QPointer<TMachineClock> FClockAlive; // the window owning the clock may go first
-    IScenarioHost &FHost;
+    IScenarioHost *FHost;
     T6502 FCpu;
     TLazMemcard FMemcard;
     TGameProbe FProbe;

@@ -7,6 +7,7 @@
 #include "EditorForm.h"
 #include "ErrorBox.h"
 #include "FileBytes.h"
+#include "GameSession.h"
 #include "HelpBrowserForm.h"
 #include "Konsole.h"
 #include "M6502.h"
@@ -112,7 +113,7 @@ private slots:
         FreeM6502();
         {
             TWindows w({});
-            QCOMPARE(w.SimForm->StartSpeed, spFast);
+            QCOMPARE(w.GameSession->StartSpeed, spFast);
             w.SimForm->SetNewGameForm(nullptr); // the first activation starts an empty machine
             w.SimForm->show();
             QTRY_VERIFY(w.SimForm->Konsole->isEnabled());
@@ -272,7 +273,7 @@ private slots:
                       "seg\tid=0,name=\"CODE\",start=0x2000,size=3,oname=\"other.bin\",ooffs=0\n"));
         {
             TWindows w({});
-            w.SimForm->EditorRunProgram(bin);
+            w.GameSession->RunBuiltProgram(bin);
             QCOMPARE(w.SimForm->statusBar()->currentMessage(),
                      QStringLiteral("Debug information not used: \"%1\": it describes "
                                     "\"other.bin\", not \"prog.bin\"")

@@ -14,6 +14,7 @@
 #include "M6502.h"
 #include "Resources.h"
 #include "SimForm.h"
+#include "Windows.h"
 #include "Workspace.h"
 
 #include <Qsci/qscilexercpp.h>
@@ -995,18 +996,19 @@ private slots:
         F->hide();
         FreeM6502();
         auto sim = std::make_unique<TSimForm>();
-        sim->SetEditor(F.get());
+        LinkEditor(*F, sim->Session(), *sim);
         F->OnTest = nullptr;
         sim->EditorMenu->trigger();
         QVERIFY(F->isVisible());
         QVERIFY(F->OnTest);
 
+        // A scenario game with no scenario chosen waits locked.
         F->ScenarioModeMenu->trigger();
-        sim->EnableControls(false);
+        sim->Session().StartNewGame(gtScenario);
         QVERIFY(F->IsLocked());
         QCOMPARE(F->Mode(), cmGame);
         QVERIFY(F->GameModeMenu->isChecked());
-        sim->EnableControls(true);
+        sim->Session().StartNewGame(gtAdvanced);
         QVERIFY(!F->IsLocked());
 
         F->NewCMenu->trigger();
@@ -1017,7 +1019,7 @@ private slots:
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, sim.get(), &TSimForm::StopBtnClick);
         guard.start(60000);
-        QSignalSpy starting(sim.get(), &TSimForm::ProgramStarting);
+        QSignalSpy starting(&sim->Session(), &TGameSession::ProgramStarting);
         F->TestMenu->trigger();
         QVERIFY(Built());
         QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
@@ -1034,13 +1036,20 @@ private slots:
         QTRY_VERIFY2(sim->Konsole->Text().contains(QStringLiteral("Hello World from C!")),
                      qPrintable(sim->Konsole->Text()));
 
-        // Scenario code needs the scenario runner; without one it is refused.
+        // Scenario code goes to the session's scenario runner.
         sim->EditorMenuClick();
         F->ScenarioModeMenu->trigger();
-        sim->EditorRunProgram(InRoot(QStringLiteral("hello.bin")));
-        QCOMPARE(FErrors.size(), 1);
-        QVERIFY(FErrors[0].contains(QStringLiteral("scenario"), Qt::CaseInsensitive));
-        QVERIFY(F->isVisible());
+        QFile scenario(InRoot(QStringLiteral("steps.bin")));
+        QVERIFY(scenario.open(QIODevice::WriteOnly));
+        scenario.write(QByteArray("\x4C\x00\xF0", 3)); // JMP $F000
+        scenario.close();
+        F->OnTest(scenario.fileName());
+        QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
+        QVERIFY(sim->Session().Runner().Active());
+        QCOMPARE(sim->Session().Runner().Memcard().Filename(),
+                 QStringLiteral("Scenarios/steps.smc"));
+        QVERIFY(!F->isVisible());
+        sim->Session().EndScenario();
         sim.reset();
         FreeM6502();
     }

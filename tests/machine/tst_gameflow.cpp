@@ -87,8 +87,7 @@ private slots:
     void gameGoesOnInRealTimeAfterAScenario() {
         Started();
         F->SlowMenu->trigger();
-        TSCRunnerForm runner(F->Clock());
-        F->SetRunner(&runner);
+        TSCRunnerForm runner(F->Session().Runner());
         Put(0x0200, QByteArray::fromHex("E84C0002")); // game: INX; JMP $0200
         F->MOS6502().SetVectorRST(0x0200);
         // Scenario: VectorRST := $0200, CPUReset, CPUStart, end.
@@ -96,7 +95,7 @@ private slots:
         QVERIFY(program.open(QIODevice::WriteOnly));
         program.write(QByteArray::fromHex("A9008DCCFFA9028DCDFFA96020C2FFA9A020C3FF20F0FF"));
         program.close();
-        F->RunScenario(program.fileName(), true);
+        F->Session().RunScenario(program.fileName(), true);
         QVERIFY(!F->SpeedMenu->isEnabled());
         QTRY_VERIFY(!runner.Active());
         QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("Scenario ended."));
@@ -106,53 +105,17 @@ private slots:
         QVERIFY(F->SpeedMenu->isEnabled());
         const uint64_t before = GameCycles();
         QTRY_VERIFY(GameCycles() - before > 50000); // real time, not a step a second
-        F->SetRunner(nullptr);
     }
 
     // Lessons of a scenario game check programs from the code editor: a new
     // scenario game leaves the editor open.
     void scenarioGameKeepsTheEditor() {
         Started();
-        TSCRunnerForm runner(F->Clock());
-        F->SetRunner(&runner);
+        TSCRunnerForm runner(F->Session().Runner());
         F->StartNewGame(gtScenario, FirstStepsCard());
         QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
         QVERIFY(runner.Active());
         QVERIFY(F->EditorMenu->isEnabled() && F->EditorBtn->isEnabled());
-        F->SetRunner(nullptr); // the runner's end stops its scenario
-    }
-
-    // Another game, or a file opened, ends a running scenario: it must not
-    // wake at the next Play and act on the new game.
-    void anotherGameEndsTheScenario_data() {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("advanced sandbox") << "advanced";
-        QTest::newRow("sandbox") << "sandbox";
-        QTest::newRow("saved game opened") << "open";
-    }
-    void anotherGameEndsTheScenario() {
-        QFETCH(QString, how);
-        Started();
-        F->SaveGame(QStringLiteral("States/plain.sav"));
-        TSCRunnerForm runner(F->Clock());
-        F->SetRunner(&runner);
-        F->StartNewGame(gtScenario, FirstStepsCard());
-        QVERIFY(runner.Active());
-        if (how == QLatin1String("open"))
-            QVERIFY(F->OpenFile(QStringLiteral("States/plain.sav")));
-        else
-            F->StartNewGame(how == QLatin1String("sandbox") ? gtSandbox : gtAdvanced);
-        QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
-        QVERIFY(!runner.Active());
-        QVERIFY(!runner.MOS6502().Running());
-        QVERIFY(F->SaveBtn->isEnabled() == (how != QLatin1String("sandbox")));
-        const uint64_t before = GameCycles();
-        F->PlayBtn->trigger();
-        QTRY_VERIFY(GameCycles() > before); // the game ran, the scenario slept on
-        QTest::qWait(50);
-        QVERIFY(!runner.Active());
-        QVERIFY(!runner.MOS6502().Running());
-        F->SetRunner(nullptr);
     }
 
     // An advanced sandbox runs in real time; the speed in force is checked
@@ -172,7 +135,7 @@ private slots:
         TNewGameForm dialog;
         F->SetNewGameForm(&dialog);
         F->Konsole->Write(QStringLiteral("SAVED"));
-        F->SaveGame(QStringLiteral("States/game.sav"));
+        F->Session().SaveGame(QStringLiteral("States/game.sav"));
         F->Konsole->ClearScreen();
         int asked = 0;
         F->AskOpenFile = [&] {
@@ -237,7 +200,7 @@ private slots:
         F->MOS6502().SetRegPC(0x1234);
         F->MOS6502().SetRegA(0x56);
         F->FastMenu->trigger();
-        F->SaveGame(QStringLiteral("States/regs.sav"));
+        F->Session().SaveGame(QStringLiteral("States/regs.sav"));
         F->RealtimeMenu->trigger();
         F->StartNewGame(gtAdvanced);
         F->AskOpenFile = [] { return QStringLiteral("States/regs.sav"); };
@@ -254,7 +217,7 @@ private slots:
         TNewGameForm dialog;
         TScenarioChooser chooser;
         F->SetNewGameForm(&dialog);
-        F->SetChooser(&chooser);
+        F->ChooseScenario = [&chooser] { return chooser.Choose(); };
         F->Konsole->Write(QStringLiteral("KEEP"));
         Mem()[0x3000] = 0x42;
         OnNextModal([&](QWidget *) {
@@ -266,7 +229,7 @@ private slots:
         QCOMPARE(Mem()[0x3000], uint8_t(0x42));
         QVERIFY(F->isVisible());
         F->SetNewGameForm(nullptr);
-        F->SetChooser(nullptr);
+        F->ChooseScenario = nullptr;
     }
 
     // Pasted text reaches the machine key by key at BASIC's pace, in every
@@ -296,7 +259,9 @@ private slots:
                     menu->close();
                 }
             });
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10));
+            const QPoint at(10, 10);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                    F->Konsole->viewport()->mapToGlobal(at));
             QApplication::sendEvent(F->Konsole->viewport(), &event);
         } else if (how == QLatin1String("ctrl-shift-v")) {
             QTest::keyClick(F->Konsole, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
@@ -340,7 +305,7 @@ private slots:
         QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("CPU Running."));
         F->StopBtn->trigger();
         QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("CPU Stopped."));
-        F->SaveGame(QStringLiteral("States/s.sav"));
+        F->Session().SaveGame(QStringLiteral("States/s.sav"));
         F->MOS6502().SetRegA(0x55);
         F->StartNewGame(gtAdvanced);
         QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("Ready."));

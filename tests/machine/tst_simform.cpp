@@ -81,7 +81,7 @@ private:
         F->Konsole->Write(QStringLiteral("FROM FILE"));
         F->MOS6502().SetRegPC(0x1234);
         F->MOS6502().SetRegA(0x56);
-        F->SaveGame(QStringLiteral("States/fromfile.sav"));
+        F->Session().SaveGame(QStringLiteral("States/fromfile.sav"));
         for (const char *copy : {"States/FROMFILE.SAV", "States/fromfile.game"})
             QVERIFY(QFile::copy(QStringLiteral("States/fromfile.sav"), QLatin1String(copy)));
         QVERIFY(WriteFile(QStringLiteral("open.prg"), QByteArray("\x00\x24\xEA\x00", 4)));
@@ -96,11 +96,9 @@ private:
                                      "\xFF\x20\xD4\xFF\x20\xF0\xFFHI\x00",
                                      24)));
         {
-            TSCRunnerForm runner(F->Clock());
-            F->SetRunner(&runner);
-            F->RunScenario(QStringLiteral("hello.bin"), true);
+            TSCRunnerForm runner(F->Session().Runner());
+            F->Session().RunScenario(QStringLiteral("hello.bin"), true);
             QTRY_VERIFY(!runner.Active());
-            F->SetRunner(nullptr);
         }
         QVERIFY(QFile::exists(QStringLiteral("Scenarios/hello.smc")));
         F.reset();
@@ -210,7 +208,7 @@ private slots:
 
         // The speed chosen last, when the application knows it.
         F = std::make_unique<TSimForm>();
-        F->StartSpeed = spFast;
+        F->Session().StartSpeed = spFast;
         F->show();
         QTRY_VERIFY(F->Konsole->isEnabled());
         QCOMPARE(F->Clock().Speed(), spFast);
@@ -529,7 +527,7 @@ private slots:
         Mem()[0x1234] = 0x56;
         F->MOS6502().SetRegPC(0x2345);
         const QString file = FDir.filePath(QStringLiteral("States/game.sav"));
-        F->SaveGame(file);
+        F->Session().SaveGame(file);
         QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("State saved."));
 
         F->SlowMenu->trigger();
@@ -552,7 +550,7 @@ private slots:
         Started();
         QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("Cards/CFFA1.kmc"));
         F->CFFA1DevMenu->trigger();
-        F->SaveGame(QStringLiteral("States/device.sav"));
+        F->Session().SaveGame(QStringLiteral("States/device.sav"));
         QFile::remove(QStringLiteral("Cards/CFFA1.kmc"));
         F->Machine().LoadState(QStringLiteral("States/device.sav"));
         QCOMPARE(F->StatusPanels[1]->text(), QStringLiteral("Cards/CFFA1.kmc (new)"));
@@ -565,7 +563,7 @@ private slots:
         F->MOS6502().SetRegPC(0x2345);
         F->RealtimeMenu->trigger();
         const QString file = FDir.filePath(QStringLiteral("States/cl.sav"));
-        F->SaveGame(file);
+        F->Session().SaveGame(file);
         F.reset();
         FreeM6502();
         Create({QStringLiteral("-s"), file});
@@ -606,8 +604,7 @@ private slots:
     void scenarioProgramDrivesTheGame() {
         Create();
         {
-            TSCRunnerForm runner(F->Clock());
-            F->SetRunner(&runner);
+            TSCRunnerForm runner(F->Session().Runner());
             QTRY_VERIFY(F->Konsole->isEnabled());
             QFile program(FDir.filePath(QStringLiteral("scenario.bin")));
             QVERIFY(program.open(QIODevice::WriteOnly));
@@ -616,14 +613,13 @@ private slots:
                                      "\x20\xD4\xFF\x20\xF0\xFFHI\x00",
                                      24));
             program.close();
-            F->RunScenario(program.fileName(), true);
+            F->Session().RunScenario(program.fileName(), true);
             QTRY_VERIFY(!runner.Active());
             QVERIFY(F->CFFA1DevMenu->isChecked() && !F->CFFA1DevMenu->isEnabled());
             QVERIFY2(runner.Konsole->Text().contains(QStringLiteral("HI")),
                      qPrintable(runner.Konsole->Text()));
             QCOMPARE(runner.MOS6502().Core(), quint8(csScenario));
             QCOMPARE(F->StatusPanels[0]->text(), QStringLiteral("Scenario ended."));
-            F->SetRunner(nullptr);
         }
         F.reset();
         FreeM6502();
@@ -632,14 +628,12 @@ private slots:
         QVERIFY(QFile::exists(QStringLiteral("Scenarios/scenario.smc")));
         F = std::make_unique<TSimForm>(
             QStringList{QStringLiteral("-r"), QStringLiteral("Scenarios/scenario.smc")});
-        TSCRunnerForm runner(F->Clock());
-        F->SetRunner(&runner);
+        TSCRunnerForm runner(F->Session().Runner());
         runner.Konsole->ClearScreen();
         F->show();
         QTRY_VERIFY(F->CFFA1DevMenu->isChecked());
         QTRY_VERIFY(runner.Konsole->Text().contains(QStringLiteral("HI")));
         QVERIFY(F->PlayBtn->isEnabled());
-        F->SetRunner(nullptr);
         F.reset();
     }
 
@@ -689,7 +683,7 @@ private slots:
         F = std::make_unique<TSimForm>();
         F->SetNewGameForm(&dialog);
         F->Konsole->Write(QStringLiteral("STATE"));
-        F->SaveGame(QStringLiteral("States/first.sav"));
+        F->Session().SaveGame(QStringLiteral("States/first.sav"));
         F->Konsole->ClearScreen();
         F->AskOpenFile = [] { return QStringLiteral("States/first.sav"); };
         int quitQuestions = 0;
@@ -757,7 +751,7 @@ private slots:
         Started();
         // A save state, a card named GAME.SAV (upper case: a card), a card.
         F->Konsole->Write(QStringLiteral("STATE"));
-        F->SaveGame(QStringLiteral("States/open.sav"));
+        F->Session().SaveGame(QStringLiteral("States/open.sav"));
         F->Konsole->ClearScreen();
         QFile program(FDir.filePath(QStringLiteral("prog.bin")));
         QVERIFY(program.open(QIODevice::WriteOnly));
@@ -844,8 +838,7 @@ private slots:
         MakeOpenFixtures();
         Started();
         TNewGameForm dialog;
-        TSCRunnerForm runner(F->Clock());
-        F->SetRunner(&runner);
+        TSCRunnerForm runner(F->Session().Runner());
         F->SetNewGameForm(&dialog);
         F->StartNewGame(TGameType(before), QStringLiteral("Scenarios/hello.smc"));
         QTRY_VERIFY(!runner.Active());
@@ -867,7 +860,6 @@ private slots:
         QCOMPARE(F->ToolBar->widgetForAction(F->SaveBtn)->toolTip(),
                  QStringLiteral("Save Game..."));
         F->SetNewGameForm(nullptr);
-        F->SetRunner(nullptr);
     }
 
     // "vantrel FILE" opens the file as the Open dialog would, at the first
@@ -896,9 +888,8 @@ private slots:
         TRecentFiles(SettingsFilePath()).Clear();
         const QString path = FDir.filePath(file);
         F = std::make_unique<TSimForm>(QStringList{path});
-        TSCRunnerForm runner(F->Clock());
+        TSCRunnerForm runner(F->Session().Runner());
         runner.Konsole->ClearScreen();
-        F->SetRunner(&runner);
         F->show();
         QTRY_COMPARE(TRecentFiles(SettingsFilePath()).Files().value(0), path);
         QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
@@ -921,7 +912,6 @@ private slots:
         }
         if (!card.isEmpty()) QCOMPARE(F->StatusPanels[1]->text(), card);
         QCOMPARE(RecentItems(), QStringList{path});
-        F->SetRunner(nullptr); // the runner goes first, then the window (cleanup)
     }
 
     void commandLineFileMissing() {
@@ -1002,7 +992,7 @@ private slots:
         QCOMPARE(Mem()[0x2000], uint8_t(3));
         QCOMPARE(RecentItems().first(), again);
 
-        F->SaveGame(QStringLiteral("States/recent.sav"));
+        F->Session().SaveGame(QStringLiteral("States/recent.sav"));
         QCOMPARE(RecentItems().first(), FDir.filePath(QStringLiteral("States/recent.sav")));
         F->ClearRecentMenu->trigger();
         QVERIFY(RecentItems().isEmpty());

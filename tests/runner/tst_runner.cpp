@@ -3,7 +3,9 @@
 #include "RunProcess.h"
 #include "SaveState.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -117,6 +119,8 @@ private slots:
     void loadsEveryProgramKind();
     void badArgumentsFail_data();
     void badArgumentsFail();
+    void testRunsFromAScratchCard_data();
+    void testRunsFromAScratchCard();
 
     void cffa1SavesListsAndLoads();
 
@@ -505,6 +509,29 @@ void TstRunner::badArgumentsFail_data() {
                                          << QStringLiteral("--max-cycles: \"-5\"");
     QTest::newRow("unknown option")
         << QStringList{QStringLiteral("--bogus"), pic} << QStringLiteral("bogus");
+    QTest::newRow("--test and a FILE")
+        << QStringList{QStringLiteral("--test"), pic, pic} << QStringLiteral("take no FILE");
+    QTest::newRow("--test and --basic")
+        << QStringList{QStringLiteral("--test"), pic, QStringLiteral("--basic")}
+        << QStringLiteral("give one of");
+    QTest::newRow("--test, missing program")
+        << QStringList{QStringLiteral("--test"), QStringLiteral("missing.bin")}
+        << QStringLiteral("no program \"missing.bin\"");
+    QTest::newRow("--test, a source")
+        << QStringList{QStringLiteral("--test"), QStringLiteral("prog.s")}
+        << QStringLiteral("\"prog.s\" is a source");
+    QTest::newRow("--game without a FILE")
+        << QStringList{QStringLiteral("--game"), pic} << QStringLiteral("give exactly one FILE");
+    QTest::newRow("--game, missing card")
+        << QStringList{QStringLiteral("missing.smc"), QStringLiteral("--game"), pic}
+        << QStringLiteral("no card \"missing.smc\"");
+    QTest::newRow("--game, a source")
+        << QStringList{QStringLiteral("empty.kmc"), QStringLiteral("--game"),
+                       QStringLiteral("prog.s")}
+        << QStringLiteral("\"prog.s\" is a source");
+    QTest::newRow("--game, a card without a scenario")
+        << QStringList{QStringLiteral("empty.kmc"), QStringLiteral("--game"), pic}
+        << QStringLiteral("has no scenario");
 }
 
 void TstRunner::badArgumentsFail() {
@@ -512,6 +539,7 @@ void TstRunner::badArgumentsFail() {
     QFETCH(QString, message);
     QVERIFY(WriteFile(Path(QStringLiteral("empty.kmc")), NewCard()));
     QVERIFY(WriteFile(Path(QStringLiteral("short.prg")), QByteArray(1, '\0')));
+    QVERIFY(WriteFile(Path(QStringLiteral("prog.s")), "        brk\n"));
     const QByteArray six("KMC*\x01\x08", 6);
     QVERIFY(WriteFile(Path(QStringLiteral("six.kmc")), six));
     QByteArray cut = NewCard();
@@ -527,6 +555,37 @@ void TstRunner::badArgumentsFail() {
     QVERIFY2(err.contains(message), qPrintable(err));
     QCOMPARE(ReadFile(Path(QStringLiteral("six.kmc"))), six);
     QCOMPARE(ReadFile(Path(QStringLiteral("cut.kmc"))), cut);
+}
+
+// --test: the program goes onto a scratch copy of its own card (the card
+// in Cards/ stays as it was, or is not made) and boots from it at $2000.
+void TstRunner::testRunsFromAScratchCard_data() {
+    QTest::addColumn<bool>("ownCard"); // Cards/pic.kmc holds another program
+    QTest::newRow("no card yet") << false;
+    QTest::newRow("own card kept") << true;
+}
+
+void TstRunner::testRunsFromAScratchCard() {
+    QFETCH(bool, ownCard);
+    const QByteArray pic = ReadFile(QStringLiteral(PROGRAM_PIC));
+    QVERIFY(WriteFile(Path(QStringLiteral("pic.bin")), pic));
+    const QString card = Path(QStringLiteral("Cards/pic.kmc"));
+    QByteArray before = NewCard();
+    SetProgram(before, 1, "OTHER", 26, 0x3000, QByteArray("\x00", 1));
+    QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("Cards")));
+    if (ownCard) QVERIFY(WriteFile(card, before));
+    const RunResult r =
+        Run({QStringLiteral("--stats"), QStringLiteral("--test"), QStringLiteral("pic.bin")});
+    QVERIFY(r.finished);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QByteArray("pic\n"));
+    const Stats s = ParseStats(r.err);
+    QVERIFY2(s.found, r.err.constData());
+    QCOMPARE(s.pc, 0x2000 + int(pic.size()));
+    if (ownCard)
+        QCOMPARE(ReadFile(card), before);
+    else
+        QVERIFY(!QFileInfo::exists(card));
 }
 
 void TstRunner::cffa1SavesListsAndLoads() {

@@ -1,12 +1,12 @@
-// The game machine and the scenario runner wired as the main window wires
-// them, a console that records lines, scenario cards made on the spot and a
-// small builder for scenario programs at $F000.
+// A game session (the machine and the scenario runner wired to it) over a
+// screen and a scenario console that record everything, scenario cards made
+// on the spot and a small builder for scenario programs at $F000.
 #pragma once
 
 #include "ScratchWorkDir.h"
 
 #include "FakeHost.h"
-#include "GameMachine.h"
+#include "GameSession.h"
 #include "M6502.h"
 #include "MemCard.h"
 #include "ScenarioRunner.h"
@@ -120,24 +120,12 @@ public:
     void SetCaption(const QString &Text) override { Caption = Text; }
 };
 
-// The main window's answers to the game machine's questions about the
-// runner, as the main window gives them.
+// The game's screen, with a hook for the game polling for keys.
 class WiredHost : public FakeHost {
 public:
-    TScenarioRunner *Runner = nullptr;
-    FakeScenarioConsole *Console = nullptr;
     // Runs whenever the game polls for a key with none waiting.
     std::function<void()> OnKeyWanted;
 
-    bool ScenarioActive() const override { return Runner && Runner->Active(); }
-    void ScenarioConsoleLine(const QString &Line) override {
-        FakeHost::ScenarioConsoleLine(Line);
-        Console->ConsoleWriteLn(Line);
-    }
-    void ScenarioWait() override {
-        FakeHost::ScenarioWait();
-        Runner->MOS6502().SetRunning(false);
-    }
     void KeyWanted() override {
         FakeHost::KeyWanted();
         if (OnKeyWanted) OnKeyWanted();
@@ -153,32 +141,41 @@ public:
     static constexpr uint64_t RunawayCycles = 60'000'000;
 
     std::unique_ptr<WiredHost> Host;
-    std::unique_ptr<TGameMachine> Machine;
     std::unique_ptr<FakeScenarioConsole> Console;
-    std::unique_ptr<TScenarioRunner> Runner;
+    std::unique_ptr<TGameSession> Session;
+    TGameMachine *Machine = nullptr;
+    TScenarioRunner *Runner = nullptr;
     int Updates = 0;
-    int Frames = 0; // frames run by RunWhile
+    QList<uint8_t> GameCalls; // the scenario's game calls, in order
+    int Frames = 0;           // frames run by RunWhile
     bool Runaway = false;
     ScratchWorkDir Work;
 
     void SetUp() {
         Updates = Frames = 0;
+        GameCalls.clear();
         Runaway = false;
         FreeM6502();
         Host = std::make_unique<WiredHost>();
-        Machine = std::make_unique<TGameMachine>(*GetM6502(), *Host);
-        Host->Wire(Machine.get());
+        Console = std::make_unique<FakeScenarioConsole>();
+        Session = std::make_unique<TGameSession>(*GetM6502());
+        Session->SetView(Host.get());
+        Machine = &Session->Machine();
+        Runner = &Session->Runner();
+        Host->Wire(Machine);
         Machine->InitMachine();
         Machine->Clock().SetPaced(false);
-        Console = std::make_unique<FakeScenarioConsole>();
-        Runner = std::make_unique<TScenarioRunner>(Machine->Clock(), *Console);
-        Host->Runner = Runner.get();
-        Host->Console = Console.get();
-        Runner->GameCPU = &Machine->MOS6502();
-        Runner->OnGameAPI = [this](uint8_t Code) { Machine->GameAPICall(Code); };
-        Runner->OnUpdate = [this](QObject *Sender) {
-            QCOMPARE(Sender, Runner.get());
+        Runner->SetHost(Console.get());
+        Console->ConsoleClear();
+        // The session's wiring, watched.
+        Runner->OnGameAPI = [this, Wired = Runner->OnGameAPI](uint8_t Code) {
+            GameCalls.append(Code);
+            Wired(Code);
+        };
+        Runner->OnUpdate = [this, Wired = Runner->OnUpdate](QObject *Sender) {
+            QCOMPARE(Sender, Runner);
             ++Updates;
+            Wired(Sender);
         };
     }
     // A test of its own: a scratch working folder and a new machine; on
@@ -196,9 +193,10 @@ public:
     // The runner goes first, the binding last.
     void TearDown() {
         Host->OnKeyWanted = nullptr;
-        Runner.reset();
+        Runner = nullptr;
+        Machine = nullptr;
+        Session.reset();
         Console.reset();
-        Machine.reset();
         Host.reset();
         FreeM6502();
     }

@@ -4,6 +4,7 @@
 // booted at $2000, started). A typical wrong answer gets a hint that names
 // the failing case; a right one passes and is remembered.
 #include "Debugger.h"
+#include "RunProcess.h"
 #include "RunnerFixture.h"
 
 #include <QJsonDocument>
@@ -45,6 +46,8 @@ private slots:
     void progressOnTheFirstScreen();
     void damagedProgressIsReportedAndTheLessonGoesOn();
     void breakpointHoldsTheCheck();
+    void lessonsThroughTheRunner_data();
+    void lessonsThroughTheRunner();
 
 private:
     // Starts the lesson from its card with the Space keys typed ahead, and
@@ -275,6 +278,38 @@ void TstCourse::breakpointHoldsTheCheck() {
     QCOMPARE(release(Solution(4, "right"), MemoryMap::ProgramLoad), 3);
     QCOMPARE(F.Console->Lines.filter(QStringLiteral(" - right")).size(), 3);
     QCOMPARE(Done(), QStringList{"Course 4"});
+}
+
+// vantrel-run plays a lesson card with an answer delivered as Test delivers
+// it: the pages' keys from its input, the verdict in its exit code.
+void TstCourse::lessonsThroughTheRunner_data() {
+    QTest::addColumn<int>("lesson");
+    QTest::addColumn<bool>("right");
+    for (int lesson = 1; lesson <= LessonCount; ++lesson)
+        for (const bool right : {true, false})
+            QTest::addRow("%d %s", lesson, right ? "right" : "wrong") << lesson << right;
+}
+
+void TstCourse::lessonsThroughTheRunner() {
+    QFETCH(int, lesson);
+    QFETCH(bool, right);
+    const QString card = QStringLiteral("Lesson%1.smc").arg(lesson);
+    QVERIFY(QFile::copy(QStringLiteral(COURSE_CARDS_DIR "/") + card, card));
+    QFile(card).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const RunResult r =
+        RunProcess(QStringLiteral(VANTREL_RUN),
+                   {card, QStringLiteral("--game"), Solution(lesson, right ? "right" : "wrong")},
+                   QByteArray(KeysToTheExercise, ' '), QDir::currentPath());
+    QVERIFY(r.finished);
+    const QString out = QString::fromLatin1(r.out);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QCOMPARE(r.code, right ? 0 : 4);
+    QVERIFY2(out.startsWith(QStringLiteral("Lesson %1 of 8: ").arg(lesson)), qPrintable(out));
+    // The example ran on the game console, marked apart.
+    QVERIFY2(out.contains(QStringLiteral("\ngame| ")), qPrintable(out));
+    QCOMPARE(out.contains(QStringLiteral("Well done: lesson %1 passed").arg(lesson)), right);
+    QCOMPARE(out.contains(QStringLiteral(" - wrong\n")), !right);
+    QCOMPARE(Done(), right ? QStringList{QStringLiteral("Course %1").arg(lesson)} : QStringList());
 }
 
 QTEST_MAIN(TstCourse)

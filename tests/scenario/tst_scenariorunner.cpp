@@ -375,7 +375,7 @@ void TstScenarioRunner::cpuWaitUnderTheTimerResumes() {
     QVERIFY(F.Runner->Active());
     F.Finish();
     QVERIFY(!F.Runner->Active());
-    QCOMPARE(F.Host->ScenarioWaits, 2);
+    QCOMPARE(F.GameCalls, (QList<uint8_t>{0xA2, 0xA2}));
     QCOMPARE(F.Console->Lines, QStringList{"after"} + Ended);
 }
 
@@ -403,7 +403,7 @@ void TstScenarioRunner::newStartReplacesRunningScenario() {
     const uint8_t counted = F.Mem()[0x3100];
     QCOMPARE(counted != 0, framesBefore > 0);
     // The new one takes over: nobody is told that a scenario ended.
-    QSignalSpy active(F.Runner.get(), &TScenarioRunner::ActiveChanged);
+    QSignalSpy active(F.Runner, &TScenarioRunner::ActiveChanged);
     F.Runner->StartCard(QStringLiteral("Scenarios/second.smc"));
     for (const QList<QVariant> &change : active)
         QVERIFY(change.at(0).toBool());
@@ -479,7 +479,7 @@ void TstScenarioRunner::startCardWithoutScenarioBlock() {
     F.Runner->StartCard(QStringLiteral("Scenarios/forever.smc"));
     QVERIFY(F.Runner->Active());
     F.Console->Shown = 0;
-    QSignalSpy active(F.Runner.get(), &TScenarioRunner::ActiveChanged);
+    QSignalSpy active(F.Runner, &TScenarioRunner::ActiveChanged);
     const int clears = F.Console->Clears;
     const QByteArray loaded = F.Peek(ProgramStart, 3);
     F.Runner->StartCard(QStringLiteral("Scenarios/none.smc"));

@@ -37,7 +37,8 @@ private slots:
 private:
     ScratchWorkDir FWork;
     std::unique_ptr<FakeHost> FHost;
-    std::unique_ptr<TGameMachine> FMachine;
+    std::unique_ptr<TGameSession> FSession;
+    TGameMachine *FMachine = nullptr;
     std::unique_ptr<TSCRunnerForm> FForm;
 };
 
@@ -46,17 +47,17 @@ void TstSCRunnerForm::init() {
     FWork.Enter();
     FreeM6502();
     FHost = std::make_unique<FakeHost>();
-    FMachine = std::make_unique<TGameMachine>(*GetM6502(), *FHost);
-    FHost->Wire(FMachine.get());
-    FMachine->InitMachine();
-    FForm = std::make_unique<TSCRunnerForm>(FMachine->Clock());
-    FForm->SetGameCPU(&FMachine->MOS6502());
-    FForm->SetOnGameAPI([this](uint8_t Code) { FMachine->GameAPICall(Code); });
+    FSession = std::make_unique<TGameSession>(*GetM6502());
+    FSession->SetView(FHost.get());
+    FMachine = &FSession->Machine();
+    FHost->Wire(FMachine);
+    FForm = std::make_unique<TSCRunnerForm>(FSession->Runner());
 }
 
 void TstSCRunnerForm::cleanup() {
     FForm.reset();
-    FMachine.reset();
+    FMachine = nullptr;
+    FSession.reset();
     FHost.reset();
     FreeM6502();
     FWork.Leave();

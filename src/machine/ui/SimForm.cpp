@@ -1,9 +1,5 @@
 #include "SimForm.h"
 
-#include "AboutForm.h"
-#include "AtomicFile.h"
-#include "CommandLine.h"
-#include "EditorForm.h"
 #include "ErrorBox.h"
 #include "FileKind.h"
 #include "HexText.h"
@@ -11,11 +7,7 @@
 #include "Icons.h"
 #include "Konsole.h"
 #include "MonitorForm.h"
-#include "NewGameForm.h"
 #include "RecentFiles.h"
-#include "Resources.h"
-#include "SCRunnerForm.h"
-#include "ScenarioChooser.h"
 #include "SegDisplayDevice.h"
 #include "SegmentDisplay.h"
 #include "Settings.h"
@@ -24,31 +16,19 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenuBar>
-#include <QMessageBox>
+#include <QMenu>
 #include <QMimeData>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QToolBar>
 
 using namespace MemoryMap;
 
 namespace {
-QAction *CheckItem(QMenu *menu, const QString &caption, bool checked) {
-    QAction *a = menu->addAction(caption);
-    a->setCheckable(true);
-    a->setChecked(checked);
-    return a;
-}
-
 // The first local file of a drop, when the window opens files of its kind.
 QString DroppedFile(const QMimeData *Data) {
     if (!Data || !Data->hasUrls()) return {};
@@ -59,7 +39,13 @@ QString DroppedFile(const QMimeData *Data) {
 } // namespace
 
 TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
-    : QMainWindow(parent), FMachine(*GetM6502(), *this), FArguments(Arguments) {
+    : TSimForm(*new TGameSession(*GetM6502()), Arguments, parent) {
+    FOwnSession.reset(&FSession);
+}
+
+TSimForm::TSimForm(TGameSession &Session, const QStringList &Arguments, QWidget *parent)
+    : QMainWindow(parent), FSession(Session), FArguments(Arguments) {
+    FSession.SetView(this);
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1150, 464);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -75,9 +61,9 @@ TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
     Konsole->SetText(QStringLiteral("Konsole"));
     Konsole->Model().SetMaxLines(GetConsoleLines());
     Konsole->setEnabled(false);
-    Konsole->OnCharacter = [this](TKonsole *, char &key) { FMachine.KonsoleCharacter(key); };
+    Konsole->OnCharacter = [this](TKonsole *, char &key) { Machine().KonsoleCharacter(key); };
     Konsole->OnCommand = [this](TKonsole *, const QString &cmd, const QString &params) {
-        FMachine.KonsoleCommand(cmd, params);
+        Machine().KonsoleCommand(cmd, params);
     };
     HexEditor = new THexView(Splitter);
     HexEditor->setEnabled(false);
@@ -99,7 +85,13 @@ TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
     connect(EditorMenu, &QAction::triggered, this, &TSimForm::EditorMenuClick);
     connect(EditorBtn, &QAction::triggered, this, &TSimForm::EditorMenuClick);
 
-    TMachineClock &clock = FMachine.Clock();
+    connect(&FSession, &TGameSession::ControlsChanged, this, &TSimForm::ControlsChanged);
+    connect(&FSession, &TGameSession::GameStarted, this, &TSimForm::GameStarted);
+    connect(&FSession, &TGameSession::FileUsed, this, &TSimForm::FileUsed);
+    connect(&FSession, &TGameSession::ScenarioActiveChanged, this,
+            &TSimForm::ScenarioActiveChanged);
+
+    TMachineClock &clock = Machine().Clock();
     connect(&clock, &TMachineClock::RunningChanged, this, &TSimForm::UpdateRunControls);
     // Whatever stopped the core (Stop, the halt, a breakpoint), the status says so.
     connect(&clock, &TMachineClock::RunningChanged, this, [this](bool On) {
@@ -109,10 +101,7 @@ TSimForm::TSimForm(const QStringList &Arguments, QWidget *parent)
     connect(&clock, &TMachineClock::Refresh, this, &TSimForm::MOS6502Cycle);
     ShowSpeed(clock.Speed());
 
-    // FormCreate
-    FMachine.InitMachine();
-    if (HasResource(QStringLiteral("BASIC")))
-        FMachine.SetBasicImage(Resource(QStringLiteral("BASIC")));
+    Machine().InitMachine(); // on this screen: the console cleared, the card named
     SetStatus(QStringLiteral("Ready."));
     HexEditor->SetData(MOS6502().Memory(), TM6502::MemorySize);
 }
@@ -123,213 +112,23 @@ void TSimForm::SetMonitor(TMonitorForm *Monitor) {
 
 TSimForm::~TSimForm() {
     MOS6502().SetRunning(false);
-}
-
-void TSimForm::BuildMenus() {
-    FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    FileMenu->setToolTipsVisible(true); // why an item is greyed
-    NewMenu = FileMenu->addAction(QStringLiteral("&New Game..."));
-    OpenMenu = FileMenu->addAction(QStringLiteral("&Open Saved Game..."));
-    RecentMenu = FileMenu->addMenu(QStringLiteral("Open &Recent"));
-    ClearRecentMenu = new QAction(QStringLiteral("&Clear List"), this);
-    connect(ClearRecentMenu, &QAction::triggered, this, [this] {
-        TRecentFiles(SettingsFilePath()).Clear();
-        UpdateRecentMenu();
-    });
-    UpdateRecentMenu();
-    SaveMenu = FileMenu->addAction(QStringLiteral("&Save Game..."));
-    FileMenu->addSeparator();
-    EditorMenu = FileMenu->addAction(QStringLiteral("Code &Editor"));
-    PrefsMenu = FileMenu->addAction(QStringLiteral("&Preferences"));
-    FileMenu->addSeparator();
-    ExitMenu = FileMenu->addAction(QStringLiteral("E&xit"));
-    connect(SaveMenu, &QAction::triggered, this, &TSimForm::SaveBtnClick);
-    connect(NewMenu, &QAction::triggered, this, &TSimForm::NewBtnClick);
-    connect(OpenMenu, &QAction::triggered, this, &TSimForm::OpenGameFile);
-    connect(ExitMenu, &QAction::triggered, this, &QWidget::close); // closes every window
-    connect(PrefsMenu, &QAction::triggered, this, [this] {
-        if (FPrefs) FPrefs->exec();
-        Konsole->Model().SetMaxLines(GetConsoleLines());
-    });
-
-    GameMenu = menuBar()->addMenu(QStringLiteral("&Game"));
-    SpeedMenu = GameMenu->addMenu(QStringLiteral("&Speed"));
-    SpeedGroup = new QActionGroup(this);
-    const struct {
-        QAction **item;
-        const char *caption;
-        TSpeed speed;
-    } speeds[] = {
-        {&VerySlowMenu, "&Very Slow", spVerySlow}, {&SlowMenu, "&Slow", spSlow},
-        {&NormalMenu, "&Normal", spNormal},        {&FastMenu, "&Fast", spFast},
-        {&UltraMenu, "&Ultra Fast", spUltra},      {&RealtimeMenu, "&Real-time", spRealtime}};
-    for (const auto &s : speeds) {
-        QAction *a = CheckItem(SpeedMenu, QString::fromLatin1(s.caption), false);
-        a->setData(int(s.speed));
-        SpeedGroup->addAction(a);
-        *s.item = a;
-        const TSpeed speed = s.speed;
-        connect(a, &QAction::triggered, this, [this, speed] { SetSpeed(speed); });
-    }
-    GameMenu->addSeparator();
-    ResetMenu = GameMenu->addAction(QStringLiteral("&Reset CPU"));
-    BrkMenu = GameMenu->addAction(QStringLiteral("&Brk / IRQ"));
-    BrkMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    BrkMenu->setShortcutContext(Qt::ApplicationShortcut);
-    NMIMenu = GameMenu->addAction(QStringLiteral("&NMI"));
-    connect(ResetMenu, &QAction::triggered, this, [this] { MOS6502().Reset(); });
-    connect(BrkMenu, &QAction::triggered, this, [this] { MOS6502().IRQ(); });
-    connect(NMIMenu, &QAction::triggered, this, [this] { MOS6502().NMI(); });
-    GameMenu->addSeparator();
-    DebuggerMenu = GameMenu->addAction(QStringLiteral("&Debugger"));
-    DebuggerMenu->setShortcut(QKeySequence(Qt::Key_F12));
-    MonitorMenu = GameMenu->addAction(QStringLiteral("CPU &Monitor"));
-    connect(MonitorMenu, &QAction::triggered, this, [this] {
-        if (!FMonitor) return;
-        FMonitor->RefreshValues();
-        FMonitor->show();
-        FMonitor->raise();
-    });
-
-    MemoryMenu = menuBar()->addMenu(QStringLiteral("&Memory"));
-    LoadBinMenu = MemoryMenu->addMenu(QStringLiteral("&Load Program"));
-    LoadBasMenu = LoadBinMenu->addAction(QStringLiteral("Trinket Enhanced &BASIC"));
-    LoadKrnlMenu = LoadBinMenu->addAction(QStringLiteral("Simple &Kernel"));
-    connect(LoadBasMenu, &QAction::triggered, this, &TSimForm::LoadBasMenuClick);
-    connect(LoadKrnlMenu, &QAction::triggered, this, &TSimForm::LoadKrnlMenuClick);
-    MemOptMenu = MemoryMenu->addMenu(QStringLiteral("Memory &Options"));
-    UpdateCycleMenu = CheckItem(MemOptMenu, QStringLiteral("Update &Viewer on Cycle"), true);
-    UpdateRegMenu = CheckItem(MemOptMenu, QStringLiteral("Update &Registers on Cycle"), true);
-    MemoryMenu->addSeparator();
-    BasicMenu = MemoryMenu->addMenu(QStringLiteral("&BASIC Memory"));
-    BasicMenu->setEnabled(false);
-    const auto fixed = [](uint16_t Address) { return [Address] { return Address; }; };
-    // Where one of BASIC's pointers points now.
-    const auto pointer = [this](uint16_t Pointer) {
-        return [this, Pointer] { return MOS6502().ReadWord(Pointer); };
-    };
-    BasBufMenu = ViewItem(BasicMenu, QStringLiteral("BASIC &Input Buffer"),
-                          fixed(BasicPointers::InputBuffer));
-    MemStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Memory"),
-                            pointer(BasicPointers::ProgramStart));
-    VarsStartMenu =
-        ViewItem(BasicMenu, QStringLiteral("Start of &Vars"), pointer(BasicPointers::VarsStart));
-    AryStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Arrays"),
-                            pointer(BasicPointers::ArraysStart));
-    StrStartMenu = ViewItem(BasicMenu, QStringLiteral("Start of &Strings"),
-                            pointer(BasicPointers::StringsStart));
-    ZPMenu = ViewItem(MemoryMenu, QStringLiteral("&Zero Page"), fixed(ZeroPage));
-    StackMenu = ViewItem(MemoryMenu, QStringLiteral("&Stack"), fixed(StackPage));
-    CStackMenu = ViewItem(MemoryMenu, QStringLiteral("&C Stack"), fixed(CStack));
-    ProgMenu = ViewItem(MemoryMenu, QStringLiteral("&Program Code"),
-                        [this] { return MOS6502().VectorRST(); });
-    ProgDataMenu = ViewItem(MemoryMenu, QStringLiteral("Program &Data"), fixed(ProgramData));
-    HeapMenu = ViewItem(MemoryMenu, QStringLiteral("C &Heap Memory"), fixed(HeapStart));
-    ScDataMenu =
-        ViewItem(MemoryMenu, QStringLiteral("Scenario Program"), fixed(ScenarioMap::ProgramStart));
-    IOMenu = ViewItem(MemoryMenu, QStringLiteral("Memory Mapped &I/O"), fixed(IOPage));
-
-    DevicesMenu = menuBar()->addMenu(QStringLiteral("&Devices"));
-    CFFA1DevMenu = CheckItem(DevicesMenu, QStringLiteral("&CFFA1 Storage"), false);
-    SegDevMenu = CheckItem(DevicesMenu, QStringLiteral("&Segmented Display"), false);
-    connect(CFFA1DevMenu, &QAction::triggered, this, [this] { FMachine.EnableCFFA1(); });
-    connect(SegDevMenu, &QAction::triggered, this, [this] { FMachine.EnableSegDisplay(); });
-
-    HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    Help6502Menu = HelpMenu->addAction(QStringLiteral("&6502 Assembly"));
-    HelpBASICMenu = HelpMenu->addAction(QStringLiteral("Trinket Enhanced &BASIC"));
-    HelpMenu->addSeparator();
-    AboutMenu = HelpMenu->addAction(QStringLiteral("&About"));
-    connect(AboutMenu, &QAction::triggered, this, &TSimForm::AboutMenuClick);
-}
-
-void TSimForm::AboutMenuClick() {
-    TAboutForm about;
-    about.AddNote(QStringLiteral("Pre-release BETA Build."));
-    about.exec();
+    FSession.SetView(nullptr);
 }
 
 void TSimForm::LoadBasMenuClick() {
-    FMachine.LoadBasic();
-    ProgramLoaded(QStringLiteral("BASIC"));
+    FSession.LoadBasic();
+    ShowRegisters();
 }
 
 void TSimForm::LoadKrnlMenuClick() {
-    if (Memcard().Filename() != QLatin1String("KERNEL.kmc"))
-        FMachine.SwitchCard(QStringLiteral("KERNEL.kmc"), QStringLiteral("KERNEL.kmc"));
-    MOS6502().SetVectorIRQ(Halt);
-    if (FMachine.BootFromCard())
-        ProgramLoaded(QStringLiteral("The kernel"));
-    else
-        SetStatus(QStringLiteral("KERNEL.kmc holds no program to start."));
-    RefreshViewer();
-}
-
-void TSimForm::ProgramLoaded(const QString &What) {
-    const uint16_t start = MOS6502().RegPC();
-    SetStatus(QStringLiteral("%1 loaded at $%2: press Play.").arg(What, Hex(start, 4)));
-    ShowAddress(start);
+    FSession.LoadKernel();
     ShowRegisters();
-    RefreshViewer();
-}
-
-QAction *TSimForm::ViewItem(QMenu *Menu, const QString &Caption,
-                            std::function<uint16_t()> Address) {
-    QAction *a = Menu->addAction(Caption);
-    connect(a, &QAction::triggered, this, [this, Address = std::move(Address)] {
-        ShowAddress(Address());
-        RefreshViewer();
-    });
-    return a;
-}
-
-void TSimForm::BuildToolBar() {
-    ToolBar = addToolBar(QStringLiteral("ToolBar"));
-    ToolBar->setMovable(false);
-    ToolBar->setIconSize(QSize(16, 16));
-    auto button = [this](int image, const QString &hint) {
-        QAction *a = ToolBar->addAction(ToolIcon(image), hint);
-        a->setToolTip(hint);
-        return a;
-    };
-    NewBtn = button(0, QStringLiteral("New Game..."));
-    OpenBtn = button(1, QStringLiteral("Open Saved Game..."));
-    SaveBtn = button(2, QStringLiteral("Save Game..."));
-    ToolBar->addSeparator();
-    PlayBtn = button(3, QStringLiteral("Play"));
-    StopBtn = button(4, QStringLiteral("Stop"));
-    ToolBar->addSeparator();
-    EditorBtn = button(5, QStringLiteral("Code Editor"));
-    DebuggerBtn = ToolBar->addAction(QStringLiteral("Debugger"));
-    DebuggerBtn->setToolTip(QStringLiteral("Debugger (F12)"));
-    StopBtn->setEnabled(false);
-    connect(PlayBtn, &QAction::triggered, this, &TSimForm::PlayBtnClick);
-    connect(StopBtn, &QAction::triggered, this, &TSimForm::StopBtnClick);
-    connect(SaveBtn, &QAction::triggered, this, &TSimForm::SaveBtnClick);
-    connect(NewBtn, &QAction::triggered, this, &TSimForm::NewBtnClick);
-    connect(OpenBtn, &QAction::triggered, this, &TSimForm::OpenGameFile);
-}
-
-void TSimForm::BuildStatusBar() {
-    const int widths[3] = {200, 200, 50};
-    for (int i = 0; i < 3; ++i) {
-        StatusPanels[i] = new QLabel(this);
-        StatusPanels[i]->setMinimumWidth(widths[i]);
-        statusBar()->addWidget(StatusPanels[i], i == 2 ? 1 : 0);
-    }
-    StatusPanels[1]->setText(QStringLiteral("CFFA1.kmc"));
-    WorkspacePanel = new QLabel(this);
-    WorkspacePanel->setText(QStringLiteral("Workspace: ") + QDir::current().dirName());
-    WorkspacePanel->setToolTip(QDir::toNativeSeparators(QDir::currentPath()));
-    statusBar()->addPermanentWidget(WorkspacePanel);
-    SpeedPanel = new QLabel(this);
-    statusBar()->addPermanentWidget(SpeedPanel);
 }
 
 // Run control ----------------------------------------------------------------
 
 void TSimForm::SetSpeed(TSpeed Speed) {
-    FMachine.Clock().SetSpeed(Speed);
+    Machine().Clock().SetSpeed(Speed);
 }
 
 void TSimForm::RealtimeMenuClick() {
@@ -349,24 +148,18 @@ void TSimForm::ShowSpeed(TSpeed Speed) {
     MemOptMenu->setEnabled(Speed != spRealtime);
 }
 
-// A program that ended starts again from its beginning.
 void TSimForm::PlayBtnClick() {
-    const bool restart = FMachine.ProgramEnded() && !ScenarioActive();
-    if (restart) FMachine.RestartProgram();
-    const uint16_t start = MOS6502().RegPC();
-    FMachine.Clock().SetRunning(true);
-    if (restart) SetStatus(QStringLiteral("Program started again at $%1.").arg(Hex(start, 4)));
+    FSession.Play();
 }
 
 void TSimForm::StopBtnClick() {
-    FMachine.Clock().SetRunning(false);
-    SetStatus(QStringLiteral("CPU Stopped."));
+    FSession.Stop();
 }
 
 // Play and Stop follow the game core's run state, whoever changed it, and
 // so does the status message outside a scenario.
 void TSimForm::UpdateRunControls() {
-    const bool running = FMachine.Clock().Running();
+    const bool running = Machine().Clock().Running();
     PlayBtn->setEnabled(FPlayAllowed && !running);
     ShowPlayTip();
     StopBtn->setEnabled(running);
@@ -375,7 +168,7 @@ void TSimForm::UpdateRunControls() {
 
 // Play says when it starts an ended program again.
 void TSimForm::ShowPlayTip() {
-    PlayBtn->setToolTip(FMachine.ProgramEnded() && !ScenarioActive()
+    PlayBtn->setToolTip(Machine().ProgramEnded() && !ScenarioActive()
                             ? QStringLiteral("Play: the program ended; start it again at $%1")
                                   .arg(Hex(MOS6502().VectorRST(), 4))
                             : QStringLiteral("Play"));
@@ -392,7 +185,7 @@ void TSimForm::SetPlayAllowed(bool On) {
 void TSimForm::MOS6502Cycle() {
     ShowRegisters();
     ShowCardName();
-    const bool realtime = FMachine.Clock().Speed() == spRealtime;
+    const bool realtime = Machine().Clock().Speed() == spRealtime;
     if (realtime || UpdateCycleMenu->isChecked()) RefreshViewer();
     if ((realtime || UpdateRegMenu->isChecked()) && FMonitor && FMonitor->isVisible())
         FMonitor->RefreshValues();
@@ -408,193 +201,51 @@ void TSimForm::ShowRegisters() {
     StatusPanels[2]->setText(RegisterLine());
     ShowPlayTip();
     // While the machine runs the monitor follows as the options say.
-    if (!FMachine.Clock().Running() && FMonitor && FMonitor->isVisible()) FMonitor->RefreshValues();
+    if (!Machine().Clock().Running() && FMonitor && FMonitor->isVisible())
+        FMonitor->RefreshValues();
 }
 
 // Games and files --------------------------------------------------------------
 
 void TSimForm::StartNewGame(TGameType GameType, const QString &Scenario) {
-    FMachine.Clock().SetRunning(false);
-    if (GameType != gtScenario) EndScenario();
-    if (!Konsole->Text().isEmpty()) {
-        MOS6502().ClearMemory();
-        FMachine.InitMachine();
+    const QString scenario = GameType == gtScenario && Scenario.isEmpty() && ChooseScenario
+                                 ? ChooseScenario()
+                                 : Scenario;
+    FSession.StartNewGame(GameType, scenario);
+}
+
+// A new game set up (nothing usable yet), or the controls of its kind.
+void TSimForm::ControlsChanged(TGameType GameType) {
+    if (GameType != gtNone) {
+        SetGameControls(GameType);
+        return;
     }
-    FMachine.DisableSegDisplay();
-    *MOS6502().Registers() = TCPURegisters{}; // a new machine: nothing of the last game
-    MOS6502().Reset();
     EnableControls(false);
     Konsole->setEnabled(true);
     HexEditor->setEnabled(true);
-    SetStatus(QStringLiteral("Ready."));
+}
+
+void TSimForm::GameStarted() {
     FGameStarted = true;
-    switch (GameType) {
-    case gtScenario: StartScenarioGame(Scenario); break;
-    case gtSandbox: StartSandboxGame(); break;
-    case gtAdvanced:
-        FMachine.Clock().SetSpeed(StartSpeed);
-        SetGameControls(gtAdvanced);
-        break;
-    default: break;
-    }
-    ShowSpeed(FMachine.Clock().Speed());
+    ShowSpeed(Clock().Speed());
     ShowRegisters();
     RefreshViewer();
     Konsole->setFocus();
 }
 
-void TSimForm::StartScenarioGame(const QString &Scenario) {
-    const QString path = Scenario.isEmpty() && FChooser ? FChooser->Choose() : Scenario;
-    if (path.isEmpty()) return;
-    MOS6502().SetRunning(false);
-    RunScenario(path);
-    SetGameControls(gtScenario);
+void TSimForm::FileUsed(const QString &FileName) {
+    TRecentFiles(SettingsFilePath()).Add(FileName);
+    UpdateRecentMenu();
 }
 
 // The code editor opens and edits, in game mode.
 void TSimForm::AllowEditor() {
     EditorMenu->setEnabled(true);
     EditorBtn->setEnabled(true);
-    if (FEditor) FEditor->SetLocked(false);
-}
-
-// The sandbox is BASIC waiting at its prompt: it runs at once.
-void TSimForm::StartSandboxGame() {
-    const QString path = QDir::currentPath() + QStringLiteral("/States/sandbox.sav");
-    if (!QFileInfo::exists(path)) {
-        const QString error = WriteFileAtomically(path, Resource(QStringLiteral("SANDBOX")));
-        if (!error.isEmpty())
-            throw ELoadError(QStringLiteral("Cannot write \"%1\": %2").arg(path, error));
-    }
-    FMachine.LoadState(path);
-    SetGameControls(gtSandbox);
-    PlayBtnClick();
-}
-
-// How to start: a game (a scenario game once its card is chosen) or a file.
-// At the first start a cancel asks whether to quit; later it keeps the game.
-bool TSimForm::AskNewGame(bool FirstStart) {
-    for (;;) {
-        FNewGame->GameType = gtNone;
-        const int result = FNewGame->exec();
-        if (result == TNewGameForm::mrOK) {
-            QString scenario;
-            if (FNewGame->GameType == gtScenario) {
-                scenario = FChooser ? FChooser->Choose() : QString();
-                if (scenario.isEmpty()) {
-                    if (FirstStart) continue; // back to the choice of game
-                    return false;
-                }
-            }
-            StartNewGame(FNewGame->GameType, scenario);
-            return true;
-        }
-        if (result == TNewGameForm::mrYes) {
-            if (FirstStart) StartNewGame(gtAdvanced);
-            OpenGameFile();
-            return true;
-        }
-        if (!FirstStart) return false;
-        if (AskQuit ? AskQuit()
-                    : QMessageBox::question(this, QStringLiteral("Vantrel"),
-                                            QStringLiteral("Quit Vantrel?")) == QMessageBox::Yes) {
-            close();
-            return false;
-        }
-    }
-}
-
-void TSimForm::NewBtnClick() {
-    if (!FNewGame) return;
-    const bool wasRunning = MOS6502().Running();
-    MOS6502().SetRunning(false);
-    if (!AskNewGame(false) && wasRunning) MOS6502().SetRunning(true);
-}
-
-void TSimForm::OpenGameFile() {
-    const QString file =
-        AskOpenFile
-            ? AskOpenFile()
-            : QFileDialog::getOpenFileName(
-                  this, QString(), QDir::currentPath(),
-                  QStringLiteral("All game files (*.sav *.kmc *.smc *.prg *.bin);;Saved Games "
-                                 "(*.sav);;Memory Cards (*.kmc);;Scenarios (*.smc);;Programs "
-                                 "(*.prg *.bin)"));
-    if (!file.isEmpty()) OpenFile(file);
 }
 
 bool TSimForm::OpenFile(const QString &FileName) {
-    if (!QFileInfo(FileName).isFile()) {
-        ShowErrorBox(QStringLiteral("Cannot open \"%1\": there is no such file.").arg(FileName));
-        return false;
-    }
-    MOS6502().SetRunning(false);
-    const QString name = QFileInfo(FileName).fileName();
-    switch (FileKindOf(FileName)) {
-    case fkSaveState:
-        FMachine.LoadState(FileName);
-        EndScenario();
-        SetGameControls(gtAdvanced);
-        SetStatus(QStringLiteral("State loaded."));
-        break;
-    case fkScenarioCard:
-        RunScenario(FileName);
-        SetGameControls(gtScenario);
-        break;
-    case fkProgram:
-    case fkBinary:
-        FMachine.LoadProgramFile(FileName, ProgramLoad);
-        EndScenario();
-        SetGameControls(gtAdvanced);
-        ProgramLoaded(QLatin1Char('"') + name + QLatin1Char('"'));
-        break;
-    default:
-        FMachine.SwitchCard(FileName, name);
-        EndScenario();
-        SetGameControls(gtAdvanced);
-        if (FMachine.BootFromCard())
-            ProgramLoaded(QLatin1Char('"') + name + QLatin1Char('"'));
-        else
-            SetStatus(QStringLiteral("%1 holds no program to start.").arg(name));
-        break;
-    }
-    FGameStarted = true;
-    ShowSpeed(FMachine.Clock().Speed());
-    ShowRegisters();
-    RefreshViewer();
-    TRecentFiles(SettingsFilePath()).Add(FileName);
-    UpdateRecentMenu();
-    return true;
-}
-
-void TSimForm::OpenRecentFile(const QString &FileName) {
-    if (!QFileInfo(FileName).isFile()) {
-        TRecentFiles(SettingsFilePath()).Remove(FileName);
-        UpdateRecentMenu();
-        ShowErrorBox(QStringLiteral("\"%1\" no longer exists; it has left the recent files.")
-                         .arg(QDir::toNativeSeparators(FileName)));
-        return;
-    }
-    OpenFile(FileName);
-}
-
-void TSimForm::UpdateRecentMenu() {
-    RecentMenu->clear();
-    const QStringList files = TRecentFiles(SettingsFilePath()).Files();
-    for (int i = 0; i < files.size(); ++i) {
-        const QString file = files[i];
-        QString caption = QDir::toNativeSeparators(file);
-        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
-        QAction *item = RecentMenu->addAction(number + u' ' + caption);
-        item->setData(file);
-        connect(item, &QAction::triggered, this, [this, file] { OpenRecentFile(file); });
-    }
-    if (files.isEmpty())
-        RecentMenu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
-    RecentMenu->addSeparator();
-    RecentMenu->addAction(ClearRecentMenu);
-    ClearRecentMenu->setEnabled(!files.isEmpty());
+    return FSession.OpenFile(FileName);
 }
 
 void TSimForm::EnableControls(bool E) {
@@ -605,10 +256,6 @@ void TSimForm::EnableControls(bool E) {
     for (QMenu *m : {DevicesMenu, MemoryMenu, SpeedMenu})
         m->setEnabled(E);
     BasicMenu->setEnabled(false);
-    if (FEditor) {
-        FEditor->SetLocked(!E);
-        FEditor->GameModeMenu->trigger();
-    }
 }
 
 void TSimForm::SetGameControls(TGameType GameType) {
@@ -634,23 +281,6 @@ void TSimForm::SetGameControls(TGameType GameType) {
             m->setEnabled(true);
 }
 
-void TSimForm::SaveBtnClick() {
-    QFileDialog dialog(this, QStringLiteral("Save game as..."),
-                       QDir::currentPath() + QStringLiteral("/States"),
-                       QStringLiteral("Save State (*.sav)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("sav"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    SaveGame(dialog.selectedFiles().first());
-}
-
-void TSimForm::SaveGame(const QString &FileName) {
-    FMachine.SaveState(FileName);
-    SetStatus(QStringLiteral("State saved."));
-    TRecentFiles(SettingsFilePath()).Add(FileName);
-    UpdateRecentMenu();
-}
-
 // Window events ----------------------------------------------------------------
 
 void TSimForm::showEvent(QShowEvent *event) {
@@ -662,7 +292,7 @@ void TSimForm::showEvent(QShowEvent *event) {
 
 bool TSimForm::event(QEvent *event) {
     const bool result = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowActivate && FStartPending)
+    if (event->type() == QEvent::WindowActivate && FSession.StartIsPending())
         QTimer::singleShot(0, this, &TSimForm::FormActivate);
     return result;
 }
@@ -671,70 +301,21 @@ void TSimForm::FormShow() {
     setWindowIcon(AppIcon());
     // The divider at 497 once the splitter has its real width.
     Splitter->setSizes({497, qMax(0, Splitter->width() - Splitter->handleWidth() - 497)});
-    QCommandLineParser parser;
-    AddProgramOptions(parser);
-    if (!parser.parse(QStringList{QCoreApplication::applicationFilePath()} + FArguments))
-        ShowErrorBox(parser.errorText());
-    if (parser.isSet(QStringLiteral("card"))) {
-        const QString card = parser.value(QStringLiteral("card"));
-        StartNewGame(gtAdvanced);
-        FStartPending = false;
-        Memcard().SetActive(false);
-        Memcard().SetFilename(card);
-        Memcard().SetActive(true);
-        SetCardName(card);
-        FMachine.BootFromCard();
-        RefreshViewer();
-        PlayBtnClick();
-    } else if (parser.isSet(QStringLiteral("state"))) {
-        FStartPending = false;
-        StartNewGame(gtAdvanced);
-        FMachine.LoadState(parser.value(QStringLiteral("state")));
-        SetStatus(QStringLiteral("State loaded."));
-        ShowSpeed(FMachine.Clock().Speed());
-        ShowRegisters();
-    } else {
-        FStartPending = true;
-        FRunOption = parser.value(QStringLiteral("run"));
-        FOpenOption = parser.positionalArguments().value(0);
-    }
+    QString error;
+    FSession.ApplyCommandLine(FArguments, &error);
+    if (!error.isEmpty()) ShowErrorBox(error);
 }
 
-// The first activation asks how to start (without a New Game dialog, as in
-// tests, it starts an advanced sandbox game), or opens the command line's
-// file, or runs its scenario card.
+// The first activation opens the command line's file, or runs its scenario
+// card, or asks how to start (without a New Game dialog, as in tests, it
+// starts an advanced sandbox game).
 void TSimForm::FormActivate() {
-    if (!FStartPending) return;
-    FStartPending = false;
-    if (!FOpenOption.isEmpty()) {
-        StartNewGame(gtAdvanced);
-        OpenFile(FOpenOption);
-        return;
-    }
-    if (!FRunOption.isEmpty()) {
-        StartNewGame(gtAdvanced);
-        RunScenario(FRunOption);
-        return;
-    }
+    if (!FSession.StartIsPending() || FSession.StartPending()) return;
     if (!FNewGame) {
         StartNewGame(gtAdvanced);
         return;
     }
     AskNewGame(true);
-}
-
-void TSimForm::SetRunner(TSCRunnerForm *Runner) {
-    FRunner = Runner;
-    if (Runner)
-        connect(&Runner->Runner(), &TScenarioRunner::ActiveChanged, this,
-                &TSimForm::ScenarioActiveChanged);
-}
-
-void TSimForm::AttachRunner() {
-    if (!FRunner) return;
-    FRunner->SetGameCPU(&MOS6502());
-    FRunner->SetOnUpdate([this](QObject *) { FMachine.GameAPICall(gcUpdateViewer); });
-    FRunner->SetOnGameAPI([this](uint8_t code) { FMachine.GameAPICall(code); });
 }
 
 // While a scenario runs it sets the speed; once it ends, the game goes on at
@@ -744,32 +325,8 @@ void TSimForm::ScenarioActiveChanged(bool Active) {
     if (!Active) SetStatus(QStringLiteral("Scenario ended."));
 }
 
-void TSimForm::RunScenario(const QString &FileName, bool Program) {
-    if (!FRunner) return;
-    AttachRunner();
-    SetStatus(QStringLiteral("Scenario running..."));
-    if (Program)
-        FRunner->StartProgram(FileName);
-    else
-        FRunner->StartCard(FileName);
-}
-
-// Another game takes the machine: a scenario still running must not wake
-// later and act on it.
-void TSimForm::EndScenario() {
-    if (FRunner) FRunner->Runner().Stop();
-}
-
 bool TSimForm::ScenarioActive() const {
-    return FRunner && FRunner->Active();
-}
-
-void TSimForm::ScenarioConsoleLine(const QString &Line) {
-    if (FRunner) FRunner->ConsoleWriteLn(Line);
-}
-
-void TSimForm::ScenarioWait() {
-    if (FRunner) FRunner->MOS6502().SetRunning(false);
+    return FSession.ScenarioRunning();
 }
 
 // Exit, or closing this window, ends the program: every other window closes
@@ -777,11 +334,11 @@ void TSimForm::ScenarioWait() {
 // ends, whatever window stays behind.
 void TSimForm::closeEvent(QCloseEvent *event) {
     MOS6502().SetRunning(false);
-    if (FRunner && FRunner->MOS6502().Running()) FRunner->MOS6502().SetRunning(false);
+    if (FSession.Runner().MOS6502().Running()) FSession.Runner().MOS6502().SetRunning(false);
     event->accept();
     QList<QPointer<QWidget>> windows;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && (w->isVisible() || w == FEditor.data())) windows << w;
+        if (w != this && (w->isVisible() || FClosedWith.contains(w))) windows << w;
     for (const QPointer<QWidget> &w : windows) {
         if (!w) continue;
         w->close();
@@ -825,7 +382,7 @@ void TSimForm::SetCardName(const QString &Name) {
 void TSimForm::ShowCardName() {
     const bool exists = Memcard().Active() || QFileInfo::exists(Memcard().Filename());
     StatusPanels[1]->setText(
-        exists || !FMachine.CFFA1Installed() ? FCardName : FCardName + QStringLiteral(" (new)"));
+        exists || !Machine().CFFA1Installed() ? FCardName : FCardName + QStringLiteral(" (new)"));
     StatusPanels[1]->setToolTip(exists ? QString()
                                        : QStringLiteral("The card file is made when a program "
                                                         "first uses it."));
@@ -869,9 +426,9 @@ void TSimForm::SetSegmentDigit(int Digit, uint8_t Value) {
 
 void TSimForm::DevicesChanged() {
     ShowCardName();
-    CFFA1DevMenu->setChecked(FMachine.CFFA1Installed());
-    CFFA1DevMenu->setEnabled(!FMachine.CFFA1Installed());
-    const bool segments = FMachine.SegDisplayEnabled();
+    CFFA1DevMenu->setChecked(Machine().CFFA1Installed());
+    CFFA1DevMenu->setEnabled(!Machine().CFFA1Installed());
+    const bool segments = Machine().SegDisplayEnabled();
     SegDevMenu->setChecked(segments);
     SegDevMenu->setEnabled(!segments);
     // Switched off: the window goes and reads 8888 when switched on again.
@@ -879,63 +436,14 @@ void TSimForm::DevicesChanged() {
         FSegDisplay->hide();
         FSegDisplay->ShowAllDigits();
     }
-    BasicMenu->setEnabled(FMachine.BasicLoaded());
+    BasicMenu->setEnabled(Machine().BasicLoaded());
 }
 
 void TSimForm::ReportError(const QString &Message) {
     ShowErrorBox(Message);
 }
 
-// Code editor ------------------------------------------------------------------
-
-void TSimForm::SetEditor(TEditorForm *Editor) {
-    FEditor = Editor;
-}
-
-TEditorForm *TSimForm::Editor() const {
-    return FEditor;
-}
-
-void TSimForm::EditorMenuClick() {
-    if (!FEditor) return;
-    FEditor->OnTest = [this](const QString &BinPath) { EditorRunProgram(BinPath); };
-    FEditor->show();
-    FEditor->raise();
-    FEditor->activateWindow();
-}
-
-// Runs a program the editor has just built: game code from the bootable block
-// of the main card (or of its own card), loaded at $2000.
-void TSimForm::EditorRunProgram(const QString &FileName) {
-    if (FEditor && FEditor->Mode() == cmScenario) {
-        if (!FRunner) {
-            ShowErrorBox(QStringLiteral("The scenario runner is not available."));
-            return;
-        }
-        FEditor->hide();
-        MOS6502().SetRunning(false);
-        RunScenario(FileName, true);
-        return;
-    }
-    if (FEditor) FEditor->hide();
-    try {
-        if (FEditor && FEditor->OwnCardMenu->isChecked()) {
-            const QString card = QStringLiteral("Cards/") + QFileInfo(FileName).completeBaseName() +
-                                 QStringLiteral(".kmc");
-            FMachine.SwitchCard(card, card);
-        }
-        FMachine.WriteProgramToCard(FileName, ProgramLoad);
-    } catch (const std::exception &e) {
-        ShowErrorBox(QString::fromLocal8Bit(e.what()));
-        return;
-    }
-    MOS6502().SetVectorIRQ(Halt);
-    FMachine.BootFromCard();
-    emit ProgramStarting(FileName);
-    RefreshViewer();
-    ShowCardName();
-    PlayBtnClick();
-    // The program may wait for a key: the keyboard goes to the game console.
+void TSimForm::FocusGame() {
     raise();
     activateWindow();
     Konsole->setFocus();

@@ -2,7 +2,7 @@
 // tool bar, status bar and run control.
 #pragma once
 
-#include "GameMachine.h"
+#include "GameSession.h"
 #include "MachineHost.h"
 
 #include <QDialog>
@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -21,37 +24,38 @@ class TKonsole;
 class THexView;
 class TMonitorForm;
 class TSegDisplayDevice;
-class TSCRunnerForm;
 class TNewGameForm;
-class TScenarioChooser;
-class TEditorForm;
 
 class TSimForm : public QMainWindow, public IMachineHost {
     Q_OBJECT
 
 public:
-    // Arguments: the program's command line (without the program name).
+    // A view over Session, which must outlive the window. Arguments: the
+    // program's command line (without the program name).
+    explicit TSimForm(TGameSession &Session, const QStringList &Arguments = {},
+                      QWidget *parent = nullptr);
+    // Over a session of its own.
     explicit TSimForm(const QStringList &Arguments = {}, QWidget *parent = nullptr);
     ~TSimForm() override;
 
-    TGameMachine &Machine() { return FMachine; }
-    TMachineClock &Clock() { return FMachine.Clock(); }
-    T6502 &MOS6502() { return FMachine.MOS6502(); }
-    TLazMemcard &Memcard() { return FMachine.Memcard(); }
+    TGameSession &Session() { return FSession; }
+    TGameMachine &Machine() { return FSession.Machine(); }
+    TMachineClock &Clock() { return FSession.Clock(); }
+    T6502 &MOS6502() { return FSession.MOS6502(); }
+    TLazMemcard &Memcard() { return Machine().Memcard(); }
     void SetMonitor(TMonitorForm *Monitor);
     void SetPreferences(QDialog *Prefs) { FPrefs = Prefs; }
+    // A window that closes with this one even while hidden (it may ask
+    // about unsaved work).
+    void CloseWith(QWidget *Window) { FClosedWith << Window; }
 
-    // Code editor: shown by EditorMenuClick; a program it has built runs through
-    // EditorRunProgram. The editor is locked and unlocked by EnableControls.
-    void SetEditor(TEditorForm *Editor);
-    TEditorForm *Editor() const;
-    void EditorMenuClick();
-    void EditorRunProgram(const QString &FileName);
+    // Code editor: the menu item and the button ask for it.
+    void EditorMenuClick() { emit EditorWanted(); }
+    // After a built program started: the keyboard goes to the game console.
+    void FocusGame();
 
 signals:
-    // A game program the editor built is about to run (the debugger finds
-    // its debug information beside it).
-    void ProgramStarting(const QString &FileName);
+    void EditorWanted();
 
 public:
     // Controls, named as in the design.
@@ -97,8 +101,6 @@ public:
     // Games and files.
     // A new game; a scenario game runs Scenario (or asks for one).
     void StartNewGame(TGameType GameType, const QString &Scenario = {});
-    void StartScenarioGame(const QString &Scenario = {});
-    void StartSandboxGame();
     void AllowEditor();
     // The New Game dialog; true when a game started or a file was opened.
     bool AskNewGame(bool FirstStart);
@@ -112,10 +114,9 @@ public:
     // A file of the Open Recent menu; a missing one leaves the list.
     void OpenRecentFile(const QString &FileName);
     void UpdateRecentMenu();
-    // The speed of an advanced sandbox game (the last one chosen, when known).
-    TSpeed StartSpeed = spRealtime;
     void SetNewGameForm(TNewGameForm *Form) { FNewGame = Form; }
-    void SetChooser(TScenarioChooser *Chooser) { FChooser = Chooser; }
+    // Asks for a scenario card to play; empty: cancelled, or none to ask.
+    std::function<QString()> ChooseScenario;
     // Asks for a file to open; tests replace it. Empty: cancelled.
     std::function<QString()> AskOpenFile;
     void EnableControls(bool E);
@@ -123,7 +124,6 @@ public:
     // opened file).
     void SetGameControls(TGameType GameType);
     void SaveBtnClick();
-    void SaveGame(const QString &FileName);
 
     // IMachineHost.
     TKonsoleModel &Console() override;
@@ -142,15 +142,8 @@ public:
     void SetSegmentDigit(int Digit, uint8_t Value) override;
     void DevicesChanged() override;
     bool ScenarioActive() const override;
-    void EndScenario();
-    void ScenarioConsoleLine(const QString &Line) override;
-    void ScenarioWait() override;
-
-    // The scenario runner.
-    void SetRunner(TSCRunnerForm *Runner);
-    void AttachRunner();
-    // Runs a scenario card (or, with Program, a scenario program file).
-    void RunScenario(const QString &FileName, bool Program = false);
+    void ScenarioConsoleLine(const QString &) override {}
+    void ScenarioWait() override {}
     void ReportError(const QString &Message) override;
 
 protected:
@@ -167,28 +160,24 @@ private:
     QAction *ViewItem(QMenu *Menu, const QString &Caption, std::function<uint16_t()> Address);
     void FormShow();
     void FormActivate();
+    void ControlsChanged(TGameType GameType);
+    void GameStarted();
+    void FileUsed(const QString &FileName);
     void ShowSpeed(TSpeed Speed);
     void UpdateRunControls();
     void SetPlayAllowed(bool On);
     void ShowPlayTip();
     void ScenarioActiveChanged(bool Active);
     void ShowCardName();
-    // Says what was loaded and where it starts, and shows it.
-    void ProgramLoaded(const QString &What);
-
-    TGameMachine FMachine;
+    std::unique_ptr<TGameSession> FOwnSession;
+    TGameSession &FSession;
     QPointer<TMonitorForm> FMonitor;
     QPointer<QDialog> FPrefs;
-    QPointer<TEditorForm> FEditor;
-    QPointer<TSCRunnerForm> FRunner;
     TNewGameForm *FNewGame = nullptr;
-    TScenarioChooser *FChooser = nullptr;
-    QString FRunOption;  // the scenario card of the command line
-    QString FOpenOption; // the file of the command line
+    QList<QPointer<QWidget>> FClosedWith;
     TSegDisplayDevice *FSegDisplay = nullptr;
     QStringList FArguments;
     bool FShown = false;
-    bool FStartPending = false;
     bool FPlayAllowed = false; // a game is set up: Play may start it
     bool FGameStarted = false; // the speed is shown once a game runs at one
     QString FCardName;

@@ -26,7 +26,8 @@ QRect PlaceBeside(const QRect &Main, const QRect &Console, const QSize &Size, co
     return r;
 }
 
-TSCRunnerForm::TSCRunnerForm(TMachineClock &Clock, QWidget *parent) : QWidget(parent, Qt::Window) {
+TSCRunnerForm::TSCRunnerForm(TScenarioRunner &Runner, QWidget *parent)
+    : QWidget(parent, Qt::Window), FRunner(&Runner) {
     setWindowTitle(QStringLiteral("Scenario Runner"));
 
     Konsole = new TKonsole(this);
@@ -50,13 +51,14 @@ TSCRunnerForm::TSCRunnerForm(TMachineClock &Clock, QWidget *parent) : QWidget(pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Konsole);
 
-    FRunner = std::make_unique<TScenarioRunner>(Clock, *this);
+    FRunner->SetHost(this);
+    ConsoleClear();
     Konsole->OnCharacter = [this](TKonsole *, char &key) { FRunner->KonsoleCharacter(key); };
 }
 
-// The runner stops its timer and core; its card component writes an open card.
 TSCRunnerForm::~TSCRunnerForm() {
     Konsole->OnCharacter = nullptr;
+    if (FRunner) FRunner->SetHost(nullptr);
 }
 
 void TSCRunnerForm::ConsoleWriteLn(const QString &Line) {

@@ -1,4 +1,4 @@
-// The scenario runner window: the scenario's console around the runner.
+// The scenario runner window: the scenario's console over a runner it shows.
 #pragma once
 
 #include "ScenarioHost.h"
@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
-
-#include <memory>
 
 class TKonsole;
 
@@ -21,8 +19,8 @@ class TSCRunnerForm : public QWidget, public IScenarioHost {
     Q_OBJECT
 
 public:
-    // The runner's core is driven by Clock, which must outlive the window.
-    explicit TSCRunnerForm(TMachineClock &Clock, QWidget *parent = nullptr);
+    // The window becomes Runner's console while it lives.
+    explicit TSCRunnerForm(TScenarioRunner &Runner, QWidget *parent = nullptr);
     ~TSCRunnerForm() override;
 
     // The console shows this many columns whole at the window's first size:
@@ -39,15 +37,6 @@ public:
     T6502 &MOS6502() { return FRunner->MOS6502(); }
     TLazMemcard &Memcard() { return FRunner->Memcard(); }
 
-    // The main window's wiring before a start.
-    void SetGameCPU(T6502 *Cpu) { FRunner->GameCPU = Cpu; }
-    void SetOnGameAPI(TScenarioRunner::TGameAPIEvent Handler) {
-        FRunner->OnGameAPI = std::move(Handler);
-    }
-    void SetOnUpdate(TScenarioRunner::TNotifyEvent Handler) {
-        FRunner->OnUpdate = std::move(Handler);
-    }
-
     void StartCard(const QString &FileName) { FRunner->StartCard(FileName); }
     void StartProgram(const QString &FileName) { FRunner->StartProgram(FileName); }
     bool Active() const { return FRunner->Active(); }
@@ -62,7 +51,7 @@ public:
 private:
     void PlaceBesideGame();
 
-    std::unique_ptr<TScenarioRunner> FRunner;
+    QPointer<TScenarioRunner> FRunner;
     QPointer<QWidget> FGameConsole;
     bool FPlaced = false;
 };

@@ -1,5 +1,6 @@
 #include "ScenarioPlay.h"
 
+#include "BuildRunner.h"
 #include "GameSession.h"
 #include "ScenarioHost.h"
 #include "TerminalHost.h"
@@ -16,10 +17,22 @@ std::runtime_error Error(const QString &Message) {
     return std::runtime_error(Message.toStdString());
 }
 
-// A source becomes a program here, as the code editor builds it.
+// A source becomes a program here, as the code editor builds it, against
+// the clib folder of the current directory (the workspace). What the tools
+// said goes to stderr when there is more to read than the success.
 QString BuildSource(const QString &Source) {
-    throw Error(QStringLiteral("\"%1\" is a source: give the program built from it (.bin or .prg)")
-                    .arg(Source));
+    if (!QFileInfo::exists(QStringLiteral("clib/game.cfg")))
+        throw Error(QStringLiteral("cannot build \"%1\": no clib folder here; run in a workspace "
+                                   "(the folder that holds clib/)")
+                        .arg(Source));
+    const TBuildResult result = BuildGameProgram(Source);
+    if (!result.Success)
+        throw Error(
+            QStringLiteral("cannot build \"%1\":\n%2").arg(Source, result.Lines.join(u'\n')));
+    if (!result.Clean())
+        for (const QString &line : result.Lines)
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    return result.ProgramPath;
 }
 
 bool IsSource(const QString &FileName) {
@@ -67,15 +80,13 @@ QString ScratchGameCard(const QString &Program, const QString &ScratchFolder) {
 }
 
 void StartTest(TGameSession &Session, const QString &Program, const QString &ScratchFolder) {
-    const QString built = BuiltProgram(Program);
-    if (!Session.TestProgram(built, ScratchGameCard(built, ScratchFolder)))
-        throw Error(QStringLiteral("\"%1\" could not be written to the card").arg(built));
+    if (!Session.TestProgram(Program, ScratchGameCard(Program, ScratchFolder)))
+        throw Error(QStringLiteral("\"%1\" could not be written to the card").arg(Program));
 }
 
 TPlayEnd PlayScenario(TGameSession &Session, TTerminalHost &Terminal, const QString &Card,
                       const QString &Program, const QString &ScratchFolder, uint64_t MaxCycles,
                       std::FILE *In, std::FILE *Out) {
-    BuiltProgram(Program); // before anything runs
     TScenarioRunner &runner = Session.Runner();
     TTerminalScenarioConsole console(Terminal, Out);
     runner.SetHost(&console);

@@ -19,8 +19,8 @@ QString BuiltProgram(const QString &Program);
 // card the editor's Test writes it to, "Cards/NAME.kmc", which stays as it was.
 QString ScratchGameCard(const QString &Program, const QString &ScratchFolder);
 
-// --test: the program written to its scratch card, booted from it and
-// started, as Test does. Throws when it cannot be written.
+// --test: the built program (see BuiltProgram) written to its scratch card,
+// booted from it and started, as Test does. Throws when it cannot be written.
 void StartTest(TGameSession &Session, const QString &Program, const QString &ScratchFolder);
 
 // The exit code of a scenario that asked for another program after the one
@@ -34,7 +34,7 @@ enum TPlayEnd {
     peCycleLimit, // MaxCycles ran out first
 };
 
-// SCENARIO --game PROGRAM: the scenario card runs headless; its console goes
+// SCENARIO --game PROGRAM (built, see BuiltProgram): the scenario card runs headless; its console goes
 // to Out, the game console too, each line marked "game| ". Whenever the
 // scenario waits, it gets the next key from In; once In has ended, the
 // program is delivered (once) as Test delivers it. The play ends when the

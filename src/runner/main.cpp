@@ -156,8 +156,10 @@ int Run(QCoreApplication &app) {
         "takes them, when the run starts with them in memory; with BASIC in memory,\n"
         "--break #LINE stops before the BASIC program's line LINE runs (e.g. #120).\n"
         "--test PROGRAM (instead of a FILE) runs a program as the code editor's Test does:\n"
-        "PROGRAM (.bin, .prg) is written to a scratch copy of its card Cards/NAME.kmc\n"
-        "(the card itself stays as it was), booted from the card at $2000 and run.\n"
+        "PROGRAM (.bin, .prg, or a .c or .s source, built first as the editor builds it\n"
+        "with the clib folder of the current directory) is written to a scratch copy of\n"
+        "its card Cards/NAME.kmc (the card itself stays as it was), booted from the card\n"
+        "at $2000 and run.\n"
         "SCENARIO.smc --game PROGRAM plays a scenario card (a course lesson, a sample)\n"
         "with PROGRAM delivered as Test delivers it. The scenario's console goes to stdout,\n"
         "the game console too with each line marked \"game| \". Whenever the scenario waits,\n"
@@ -260,8 +262,9 @@ int Run(QCoreApplication &app) {
         const QString card = files.first();
         if (!QFileInfo::exists(card))
             throw RunError(QStringLiteral("no card \"%1\"").arg(card).toStdString());
-        const TPlayEnd end = PlayScenario(session, host, card, p.value(QStringLiteral("game")),
-                                          scratch.path(), maxCycles, stdin, stdout);
+        const QString built = BuiltProgram(p.value(QStringLiteral("game")));
+        const TPlayEnd end =
+            PlayScenario(session, host, card, built, scratch.path(), maxCycles, stdin, stdout);
         host.Flush();
         return end == peFailed       ? ExitScenarioFailed
                : end == peCycleLimit ? ExitCycleLimit
@@ -269,8 +272,8 @@ int Run(QCoreApplication &app) {
     }
     TLoadedProgram program;
     if (test) {
-        StartTest(session, p.value(QStringLiteral("test")), scratch.path());
         program = {BuiltProgram(p.value(QStringLiteral("test"))), -1};
+        StartTest(session, program.Name, scratch.path());
     } else if (!basic && !basicCold) {
         program = LoadProgram(session, files.first(), p);
     }

@@ -437,6 +437,13 @@ void TstClibFiles::builtWithoutAWindow() {
             QRegularExpression::escape(name) + QStringLiteral(R"(\(2\): Error: .*)")));
         QVERIFY2(error >= 0, qPrintable(build.Lines.join(u'\n')));
         QCOMPARE(build.Places.at(error), (TMessagePlace{name, 2}));
+        // vantrel-run --test says why and runs nothing.
+        const RunResult test = RunProcess(QStringLiteral(VANTREL_RUN),
+                                          {QStringLiteral("--test"), name}, {}, FDir->path());
+        QVERIFY(test.finished);
+        QCOMPARE(test.code, 1);
+        QVERIFY2(test.err.contains(name.toLatin1() + "(2): Error: "), test.err.constData());
+        QCOMPARE(test.out, QByteArray());
         return;
     }
     QVERIFY2(build.Success, qPrintable(build.Lines.join(u'\n')));
@@ -448,6 +455,14 @@ void TstClibFiles::builtWithoutAWindow() {
     const RunResult r = Run(bin, false);
     QVERIFY2(r.finished, r.err.constData());
     QCOMPARE(r.out, output);
+    // vantrel-run --test builds the source itself, as the editor does.
+    QVERIFY(QFile::remove(bin));
+    const RunResult test =
+        RunProcess(QStringLiteral(VANTREL_RUN), {QStringLiteral("--test"), name}, {}, FDir->path());
+    QVERIFY2(test.finished, test.err.constData());
+    QCOMPARE(test.code, 0);
+    QCOMPARE(test.out, output);
+    QVERIFY(QFile::exists(bin));
 }
 
 void TstClibFiles::largeProgramRunsFromTheCard_data() {
@@ -497,6 +512,18 @@ void TstClibFiles::largeProgramRunsFromTheCard() {
     const RunResult r = RunProcess(QStringLiteral(VANTREL_RUN), {cardFile}, {}, FDir->path());
     QVERIFY2(r.finished, r.err.constData());
     QCOMPARE(r.out, output);
+
+    // vantrel-run --test from the source, in the folder that holds clib/: built
+    // and stored as the editor does it, on a scratch card.
+    QVERIFY(QFile::remove(bin));
+    const RunResult test =
+        RunProcess(QStringLiteral(VANTREL_RUN),
+                   {QStringLiteral("--test"), QStringLiteral("prog.c")}, {}, FDir->path());
+    QVERIFY2(test.finished, test.err.constData());
+    QCOMPARE(test.code, 0);
+    QCOMPARE(test.out, output);
+    QCOMPARE(ReadFile(bin), image);
+    QVERIFY(!QFileInfo::exists(FDir->filePath(QStringLiteral("Cards/prog.kmc"))));
 }
 
 // Test of a smaller program after a larger one: the parts left over become

@@ -517,18 +517,18 @@ void TstRunner::badArgumentsFail_data() {
     QTest::newRow("--test, missing program")
         << QStringList{QStringLiteral("--test"), QStringLiteral("missing.bin")}
         << QStringLiteral("no program \"missing.bin\"");
-    QTest::newRow("--test, a source")
+    QTest::newRow("--test, a source outside a workspace")
         << QStringList{QStringLiteral("--test"), QStringLiteral("prog.s")}
-        << QStringLiteral("\"prog.s\" is a source");
+        << QStringLiteral("cannot build \"prog.s\": no clib folder here");
     QTest::newRow("--game without a FILE")
         << QStringList{QStringLiteral("--game"), pic} << QStringLiteral("give exactly one FILE");
     QTest::newRow("--game, missing card")
         << QStringList{QStringLiteral("missing.smc"), QStringLiteral("--game"), pic}
         << QStringLiteral("no card \"missing.smc\"");
-    QTest::newRow("--game, a source")
+    QTest::newRow("--game, a source outside a workspace")
         << QStringList{QStringLiteral("empty.kmc"), QStringLiteral("--game"),
                        QStringLiteral("prog.s")}
-        << QStringLiteral("\"prog.s\" is a source");
+        << QStringLiteral("cannot build \"prog.s\": no clib folder here");
     QTest::newRow("--game, a card without a scenario")
         << QStringList{QStringLiteral("empty.kmc"), QStringLiteral("--game"), pic}
         << QStringLiteral("has no scenario");

@@ -32,7 +32,7 @@ TWindows::TWindows(const QStringList &Arguments) {
     GameSession = std::make_unique<TGameSession>(*GetM6502());
     SimForm = std::make_unique<TSimForm>(*GameSession, Arguments);
     NewGameForm = std::make_unique<TNewGameForm>();
-    EditorForm = std::make_unique<TEditorForm>();
+    EditorForm = std::make_unique<TEditorForm>(GameSession->Builder());
     CompileForm = std::make_unique<TCompileForm>();
     MonitorForm = std::make_unique<TMonitorForm>();
     SCRunnerForm = std::make_unique<TSCRunnerForm>(GameSession->Runner());
@@ -40,7 +40,7 @@ TWindows::TWindows(const QStringList &Arguments) {
     ScenarioChooser = std::make_unique<TScenarioChooser>();
     PrefsForm = std::make_unique<TPrefsForm>();
     HelpBrowserForm = std::make_unique<THelpBrowserForm>();
-    DebuggerForm = std::make_unique<TDebuggerForm>(SimForm->Machine());
+    DebuggerForm = std::make_unique<TDebuggerForm>(GameSession->Debug());
     MonitorForm->SetInspected(&SimForm->MOS6502());
     SimForm->SetMonitor(MonitorForm.get());
     SimForm->SetPreferences(PrefsForm.get());
@@ -61,24 +61,10 @@ TWindows::TWindows(const QStringList &Arguments) {
             debugger->raise();
             debugger->activateWindow();
         });
-    // A program the editor built: the debugger reads its debug information
-    // and takes the breakpoints of the editor's margin; the editor shows
-    // where the program stopped.
+    // The editor's margin and the debug session share the line breakpoints;
+    // the editor shows where a program built with debug information stopped.
     TEditorForm *sourceEditor = EditorForm.get();
-    TSourceDebug &source = debugger->Source();
-    const auto takeEditorBreakpoints = [&source, sourceEditor] {
-        if (!sourceEditor->FileName().isEmpty())
-            source.SetLineBreakpoints(sourceEditor->FileName(), sourceEditor->BreakpointLines());
-    };
-    QObject::connect(GameSession.get(), &TGameSession::ProgramStarting, debugger,
-                     [debugger, takeEditorBreakpoints](const QString &BinPath) {
-                         debugger->LoadDebugInfoFor(BinPath);
-                         takeEditorBreakpoints();
-                     });
-    // Debug information that is damaged or another program's is not used.
-    QObject::connect(&source, &TSourceDebug::Notice, SimForm.get(), &TSimForm::Notice);
-    QObject::connect(sourceEditor, &TEditorForm::BreakpointsToggled, debugger,
-                     takeEditorBreakpoints);
+    TSourceDebug &source = GameSession->Debug().Source();
     QObject::connect(&source, &TSourceDebug::LineBreakpointsChanged, sourceEditor,
                      [&source, sourceEditor] {
                          const QString path = sourceEditor->FileName();
@@ -86,12 +72,13 @@ TWindows::TWindows(const QStringList &Arguments) {
                              sourceEditor->SetBreakpointLines(source.LineBreakpoints(path),
                                                               source.DisabledLineBreakpoints(path));
                      });
-    QObject::connect(
-        &debugger->Debugger(), &TDebugger::Stopped, sourceEditor, [&source, sourceEditor] {
-            const TSourceLine line = source.CurrentLine();
-            sourceEditor->ShowStoppedLine(
-                line.IsValid() ? source.Info().SourcePath(line.File) : QString(), line.Line);
-        });
+    QObject::connect(&GameSession->Debug().Debugger(), &TDebugger::Stopped, sourceEditor,
+                     [&source, sourceEditor] {
+                         const TSourceLine line = source.CurrentLine();
+                         sourceEditor->ShowStoppedLine(
+                             line.IsValid() ? source.Info().SourcePath(line.File) : QString(),
+                             line.Line);
+                     });
     QObject::connect(&SimForm->Clock(), &TMachineClock::RunningChanged, sourceEditor,
                      [sourceEditor](bool Running) {
                          if (Running) sourceEditor->ShowStoppedLine({}, 0);
@@ -143,6 +130,7 @@ void LinkEditor(TEditorForm &Editor, TGameSession &Session, TSimForm &Sim) {
     QObject::connect(&Sim, &TSimForm::EditorWanted, editor, [editor, session, sim] {
         editor->OnTest = [editor, session, sim](const QString &BinPath) {
             const bool scenario = editor->Mode() == cmScenario;
+            session->SetLineBreakpoints(editor->FileName(), editor->BreakpointLines());
             editor->hide();
             // The program may wait for a key: the keyboard goes to the game console.
             if (session->RunBuiltProgram(BinPath, scenario) && !scenario) sim->FocusGame();
@@ -154,6 +142,9 @@ void LinkEditor(TEditorForm &Editor, TGameSession &Session, TSimForm &Sim) {
     QObject::connect(&Session, &TGameSession::ControlsChanged, editor, [editor](TGameType Type) {
         editor->SetLocked(Type == gtNone);
         editor->GameModeMenu->trigger();
+    });
+    QObject::connect(&Editor, &TEditorForm::BreakpointsToggled, &Session, [editor, session] {
+        session->SetLineBreakpoints(editor->FileName(), editor->BreakpointLines());
     });
     Session.SetOwnCard(Editor.OwnCardMenu->isChecked());
     QObject::connect(Editor.OwnCardMenu, &QAction::toggled, &Session, &TGameSession::SetOwnCard);

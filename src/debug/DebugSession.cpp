@@ -1,5 +1,6 @@
 #include "DebugSession.h"
 
+#include "GameMachine.h"
 #include "ParseNumber.h"
 
 namespace {
@@ -10,6 +11,17 @@ constexpr int LastBasicLine = 63999;
 
 TDebugSession::TDebugSession(TMachineClock &Clock, QObject *parent)
     : QObject(parent), FDebugger(Clock), FSource(FDebugger), FBasic(FDebugger, FSource.BuiltIn()) {}
+
+TDebugSession::TDebugSession(TGameMachine &Machine, QObject *parent)
+    : TDebugSession(Machine.Clock(), parent) {
+    FGameDevices = std::make_unique<TGameDebugDevices>(Machine);
+    FScenarioDevices = std::make_unique<TScenarioDebugDevices>();
+    FDebugger.SetDevices(csGame, FGameDevices.get());
+    FDebugger.SetDevices(csScenario, FScenarioDevices.get());
+    connect(&Machine, &TGameMachine::ProgramReplaced, this, [this] {
+        if (FSource.IsLoaded()) FSource.Clear();
+    });
+}
 
 TDebugSession::~TDebugSession() = default;
 

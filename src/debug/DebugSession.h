@@ -13,6 +13,7 @@
 
 #include "BasicDebug.h"
 #include "Debugger.h"
+#include "MachineDebugDevices.h"
 #include "SourceDebug.h"
 
 #include <QList>
@@ -20,6 +21,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // Where a place is: the addresses of its code; for a BASIC line its number
@@ -34,6 +36,9 @@ class TDebugSession : public QObject {
 
 public:
     explicit TDebugSession(TMachineClock &Clock, QObject *parent = nullptr);
+    // Over the game machine: the history records the devices of both cores,
+    // and debug information goes when another program replaces its own.
+    explicit TDebugSession(TGameMachine &Machine, QObject *parent = nullptr);
     ~TDebugSession() override;
 
     TDebugger &Debugger() { return FDebugger; }
@@ -57,6 +62,9 @@ public:
     QString StopText();
 
 private:
+    // Before the debugger, which records through them.
+    std::unique_ptr<TGameDebugDevices> FGameDevices;
+    std::unique_ptr<TScenarioDebugDevices> FScenarioDevices;
     TDebugger FDebugger;
     TSourceDebug FSource;
     TBasicDebug FBasic;

@@ -14,7 +14,7 @@
 using namespace MemoryMap;
 
 TGameSession::TGameSession(TM6502 &Binding, QObject *parent)
-    : QObject(parent), FMachine(Binding, *this), FRunner(FMachine.Clock()) {
+    : QObject(parent), FMachine(Binding, *this), FRunner(FMachine.Clock()), FDebug(FMachine) {
     FOwnConsole.SetMode(kmRaw);
     FOwnConsole.OnCharacter = [this](char &Key) { FMachine.KonsoleCharacter(Key); };
     FOwnConsole.OnCommand = [this](const QString &Command, const QString &Params) {
@@ -24,6 +24,9 @@ TGameSession::TGameSession(TM6502 &Binding, QObject *parent)
     FRunner.OnUpdate = [this](QObject *) { FMachine.GameAPICall(gcUpdateViewer); };
     FRunner.OnGameAPI = [this](uint8_t Code) { FMachine.GameAPICall(Code); };
     connect(&FRunner, &TScenarioRunner::ActiveChanged, this, &TGameSession::ScenarioActiveChanged);
+    // Debug information that is damaged or another program's is not used.
+    connect(&FDebug.Source(), &TSourceDebug::Notice, this,
+            [this](const QString &Text) { Notice(Text); });
     FMachine.InitMachine();
     if (HasResource(QStringLiteral("BASIC")))
         FMachine.SetBasicImage(Resource(QStringLiteral("BASIC")));
@@ -196,10 +199,15 @@ bool TGameSession::TestProgram(const QString &FileName, const QString &Card) {
     }
     MOS6502().SetVectorIRQ(Halt);
     FMachine.BootFromCard();
+    FDebug.Source().LoadFor(FileName);
     emit ProgramStarting(FileName);
     RefreshViewer();
     Play();
     return true;
+}
+
+void TGameSession::SetLineBreakpoints(const QString &SourcePath, const QList<int> &Lines) {
+    if (!SourcePath.isEmpty()) FDebug.Source().SetLineBreakpoints(SourcePath, Lines);
 }
 
 // Run control ------------------------------------------------------------------

@@ -1,15 +1,19 @@
 // One game session without windows: the game machine and its clock, the
 // scenario runner wired to the game core, and every way a game starts
 // (a new game, an opened file, a save state, a program the editor built,
-// the command line). Windows show it and send it requests; vantrel-run
-// drives the same session on a terminal.
+// the command line), the debug session over both cores and the runner of the
+// editor's builds. Windows show it and send it requests; vantrel-run drives
+// the same session on a terminal.
 #pragma once
 
+#include "BuildRunner.h"
+#include "DebugSession.h"
 #include "FileKind.h"
 #include "GameMachine.h"
 #include "MachineHost.h"
 #include "ScenarioRunner.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -26,6 +30,12 @@ public:
     TMachineClock &Clock() { return FMachine.Clock(); }
     T6502 &MOS6502() { return FMachine.MOS6502(); }
     TScenarioRunner &Runner() { return FRunner; }
+    TDebugSession &Debug() { return FDebug; }
+    TBuildRunner &Builder() { return FBuilder; }
+
+    // The breakpoints by line of a source (the editor's margin); a program
+    // built with debug information stops at those of its sources.
+    void SetLineBreakpoints(const QString &SourcePath, const QList<int> &Lines);
 
     // The screen the machine talks to (status, viewer, console, devices);
     // the session answers the scenario questions itself. Without a view the
@@ -99,8 +109,8 @@ signals:
     void GameStarted();
     // A file opened or saved (for the recent files).
     void FileUsed(const QString &FileName);
-    // A game program the editor built is about to run (the debugger finds
-    // its debug information beside it).
+    // A game program the editor built is about to run, its debug information
+    // (found beside it) in the debug session.
     void ProgramStarting(const QString &FileName);
     // A scenario started or ended.
     void ScenarioActiveChanged(bool Active);
@@ -138,6 +148,8 @@ private:
     bool FUpdateReg = true;
     TGameMachine FMachine;
     TScenarioRunner FRunner; // after the machine: it goes first
+    TDebugSession FDebug;
+    TBuildRunner FBuilder;
     bool FOwnCard = false;
     bool FStartPending = false;
     QString FRunOption;  // the scenario card of the command line

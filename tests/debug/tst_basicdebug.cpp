@@ -30,6 +30,7 @@ using namespace machinetest;
 class TestBasicDebug : public QObject {
     Q_OBJECT
     MachineFixture F;
+    std::unique_ptr<TDebugSession> Debug;
     std::unique_ptr<TDebuggerForm> Form;
 
     TMachineClock &Clock() const { return F.Machine->Clock(); }
@@ -75,11 +76,13 @@ private slots:
         F.Machine->ApplyState(TSaveState::Decode(Resource(QStringLiteral("SANDBOX"))));
         Clock().SetPaced(false);
         Clock().SetSpeed(spRealtime);
-        Form = std::make_unique<TDebuggerForm>(*F.Machine);
+        Debug = std::make_unique<TDebugSession>(*F.Machine);
+        Form = std::make_unique<TDebuggerForm>(*Debug);
         QVERIFY(ShowActive(*Form));
     }
     void cleanup() {
         Form.reset();
+        Debug.reset();
         F.TearDown();
     }
 

@@ -31,6 +31,7 @@ using namespace machinetest;
 class TestDebuggerForm : public QObject {
     Q_OBJECT
     MachineFixture F;
+    std::unique_ptr<TDebugSession> Debug;
     std::unique_ptr<TDebuggerForm> Form;
 
     TMachineClock &Clock() const { return F.Machine->Clock(); }
@@ -48,11 +49,13 @@ private slots:
                               0x0A, 0x20}));
         F.Regs().PC = 0x2000;
         F.Regs().S = 0xF0;
-        Form = std::make_unique<TDebuggerForm>(*F.Machine);
+        Debug = std::make_unique<TDebugSession>(*F.Machine);
+        Form = std::make_unique<TDebuggerForm>(*Debug);
         QVERIFY(ShowActive(*Form));
     }
     void cleanup() {
         Form.reset();
+        Debug.reset();
         F.TearDown();
     }
 

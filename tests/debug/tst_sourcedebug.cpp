@@ -34,6 +34,7 @@ class TestSourceDebug : public QObject {
     QTemporaryDir FDir;
     TDebugBuild FBuild;
     MachineFixture F;
+    std::unique_ptr<TDebugSession> Debug;
     std::unique_ptr<TDebuggerForm> Form;
 
     TMachineClock &Clock() const { return F.Machine->Clock(); }
@@ -77,12 +78,14 @@ private slots:
         F.Machine->LoadProgramFile(FBuild.Path(".bin"), 0x2000);
         F.Regs().PC = 0x2000;
         F.Cpu().SetVectorIRQ(MemoryMap::Halt); // the program ends with BRK
-        Form = std::make_unique<TDebuggerForm>(*F.Machine);
+        Debug = std::make_unique<TDebugSession>(*F.Machine);
+        Form = std::make_unique<TDebuggerForm>(*Debug);
         Form->LoadDebugInfoFor(FBuild.Path(".bin"));
         QVERIFY(ShowActive(*Form));
     }
     void cleanup() {
         Form.reset();
+        Debug.reset();
         F.TearDown();
     }
 

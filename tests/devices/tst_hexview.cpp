@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -244,22 +245,40 @@ void TestHexView::setDataCopies() {
     QCOMPARE(uint8_t(view.Data()[0]), uint8_t(0x22));
 }
 
+// Keys and the wheel scroll; every move of the top row is told once, with the
+// new view address, and a key that cannot move it tells nothing.
 void TestHexView::keyboardAndWheel() {
     auto view = ShownView(Ramp(0x10000));
     QVERIFY(view);
     const int rows = view->VisibleRows();
-    QTest::keyClick(view.get(), Qt::Key_PageDown);
+    QSignalSpy moved(view.get(), &THexView::ViewAddressChanged);
+    // The signals a key gave.
+    const auto key = [&](Qt::Key Key) {
+        const qsizetype before = moved.size();
+        QTest::keyClick(view.get(), Key);
+        return moved.size() - before;
+    };
+    const auto lastMove = [&] { return moved.isEmpty() ? -1 : moved.last().at(0).toInt(); };
+    QCOMPARE(key(Qt::Key_PageDown), 1);
     QCOMPARE(view->TopRow(), rows);
-    QTest::keyClick(view.get(), Qt::Key_Down);
+    QCOMPARE(lastMove(), rows * 16);
+    QCOMPARE(key(Qt::Key_Down), 1);
     QCOMPARE(view->TopRow(), rows + 1);
-    QTest::keyClick(view.get(), Qt::Key_Up);
-    QTest::keyClick(view.get(), Qt::Key_Up);
+    QCOMPARE(key(Qt::Key_Up), 1);
+    QCOMPARE(view->TopRow(), rows);
+    QCOMPARE(key(Qt::Key_Up), 1);
     QCOMPARE(view->TopRow(), rows - 1);
-    QTest::keyClick(view.get(), Qt::Key_End);
+    QCOMPARE(key(Qt::Key_End), 1);
     QCOMPARE(view->TopRow(), 4096 - rows);
-    QTest::keyClick(view.get(), Qt::Key_PageUp);
+    QCOMPARE(lastMove(), (4096 - rows) * 16);
+    QCOMPARE(key(Qt::Key_End), 0);
+    QCOMPARE(view->TopRow(), 4096 - rows);
+    QCOMPARE(key(Qt::Key_PageUp), 1);
     QCOMPARE(view->TopRow(), 4096 - 2 * rows);
-    QTest::keyClick(view.get(), Qt::Key_Home);
+    QCOMPARE(key(Qt::Key_Home), 1);
+    QCOMPARE(view->TopRow(), 0);
+    QCOMPARE(lastMove(), 0);
+    QCOMPARE(key(Qt::Key_Home), 0);
     QCOMPARE(view->TopRow(), 0);
 
     // One notch of the wheel down scrolls by the system's wheel lines.
@@ -268,6 +287,16 @@ void TestHexView::keyboardAndWheel() {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &wheel);
     QCOMPARE(view->TopRow(), QApplication::wheelScrollLines());
+    QCOMPARE(lastMove(), QApplication::wheelScrollLines() * 16);
+
+    // Dragging the scroll bar, and showing an address, tell the same way.
+    view->verticalScrollBar()->setSliderPosition(0x123);
+    QCOMPARE(lastMove(), 0x1230);
+    const qsizetype before = moved.size();
+    view->ShowAddress(0x1230);
+    QCOMPARE(moved.size(), before);
+    view->ShowAddress(0x2000);
+    QCOMPARE(lastMove(), 0x2000);
 }
 
 void TestHexView::paintsVisibleRowsOnly() {

@@ -69,6 +69,7 @@ class TestEditor : public QObject {
 private:
     std::optional<TCurrentDirFixture> FDir;
     std::unique_ptr<TCompileForm> FCompiler;
+    TBuildRunner FBuilder;
     std::unique_ptr<TEditorForm> F;
     QStringList FErrors, FQuestions, FDialogs, FTests;
     QMessageBox::StandardButton FAnswer = QMessageBox::No;
@@ -76,7 +77,7 @@ private:
 
     bool Create() {
         FCompiler = std::make_unique<TCompileForm>();
-        F = std::make_unique<TEditorForm>();
+        F = std::make_unique<TEditorForm>(FBuilder);
         F->SetCompileForm(FCompiler.get());
         F->AskQuestion = [this](const QString &Caption, const QString &Text) {
             FQuestions << Caption + u'|' + Text;

@@ -1,6 +1,7 @@
 // The game flows on a session without windows: what starting a game, opening
 // each kind of file, a built program and the command line do to the machine,
 // what the screen is told and which controls the game gets.
+#include "DebugBuild.h"
 #include "RunnerFixture.h"
 
 #include <QSignalSpy>
@@ -48,6 +49,8 @@ private slots:
     void builtProgramGoesToItsCard_data();
     void builtProgramGoesToItsCard();
     void scenarioCodeTooLargeIsRefused();
+    void builtProgramTakesLineBreakpoints_data();
+    void builtProgramTakesLineBreakpoints();
     void commandLine_data();
     void commandLine();
 
@@ -270,6 +273,43 @@ void TstSession::commandLine() {
     QVERIFY(!S().StartIsPending());
     QCOMPARE(F.Runner->Active(), args.contains(QStringLiteral("--run")));
     if (pc >= 0) QCOMPARE(int(F.Game().RegPC()), pc);
+    QVERIFY(F.Host->Errors.isEmpty());
+}
+
+// The line breakpoints handed to the session reach the debug session when a
+// program built with debug information starts, however the editor is shown.
+void TstSession::builtProgramTakesLineBreakpoints_data() {
+    QTest::addColumn<QList<int>>("lines");
+    QTest::addColumn<QString>("stop");
+    QTest::newRow("in the loop") << QList<int>{26} << "counter.c:26, main";
+    QTest::newRow("none") << QList<int>{} << "";
+}
+
+void TstSession::builtProgramTakesLineBreakpoints() {
+    QFETCH(QList<int>, lines);
+    QFETCH(QString, stop);
+    const TDebugBuild build = BuildWithDebugInfo(
+        QDir::currentPath(), {QStringLiteral("counter.c"), QStringLiteral("addone.s")});
+    QVERIFY2(build.Ok, qPrintable(build.Log));
+    const QString source = QDir::current().absoluteFilePath(QStringLiteral("counter.c"));
+    S().SetLineBreakpoints(source, {30});
+    S().SetLineBreakpoints(source, lines); // the margin changed: the last ones count
+    F.Clock().SetSpeed(spRealtime);
+    // Run twice: the second run replaces the program the first one loaded.
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY(S().RunBuiltProgram(build.Path(".bin")));
+        QVERIFY(S().Debug().Source().IsLoaded());
+        QCOMPARE(S().Debug().Source().LineBreakpoints(source), lines);
+        for (int i = 0; i < 200 && F.Clock().Running(); ++i)
+            F.Clock().Frame();
+        QVERIFY(!F.Clock().Running());
+        const QString text = S().Debug().StopText();
+        if (stop.isEmpty())
+            QVERIFY2(F.Machine->ProgramEnded(), qPrintable(text));
+        else
+            QVERIFY2(text.startsWith(QStringLiteral("Breakpoint")) && text.contains(stop),
+                     qPrintable(text));
+    }
     QVERIFY(F.Host->Errors.isEmpty());
 }
 

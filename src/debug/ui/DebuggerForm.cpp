@@ -114,9 +114,7 @@ public:
     }
 
 protected:
-    QString textFromValue(int Value) const override {
-        return Hex(unsigned(Value), FDigits);
-    }
+    QString textFromValue(int Value) const override { return Hex(unsigned(Value), FDigits); }
     int valueFromText(const QString &Text) const override {
         return QStringView(Text).mid(prefix().size()).trimmed().toInt(nullptr, 16);
     }
@@ -147,15 +145,12 @@ QString AtOneMHz(int64_t Cycles) {
 
 } // namespace
 
-TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
-    : QMainWindow(parent), FMachine(Machine), FGameDevices(Machine),
-      FSession(std::make_unique<TDebugSession>(Machine.Clock())), FDebugger(&FSession->Debugger()),
-      FSource(&FSession->Source()), FBasic(&FSession->Basic()) {
+TDebuggerForm::TDebuggerForm(TDebugSession &Session, QWidget *parent)
+    : QMainWindow(parent), FSession(Session), FDebugger(&Session.Debugger()),
+      FSource(&Session.Source()), FBasic(&Session.Basic()) {
     setWindowTitle(QStringLiteral("Debugger"));
     setObjectName(QStringLiteral("DebuggerForm"));
     resize(1100, 720);
-    FDebugger->SetDevices(csGame, &FGameDevices);
-    FDebugger->SetDevices(csScenario, &FScenarioDevices);
     BuildActions();
 
     // Left: the code, what stopped it and what the last instruction did, the trace.
@@ -240,7 +235,7 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
     StackList->setFont(FixedFont());
     Tabs->addTab(StackList, QStringLiteral("&Stack"));
     Tabs->addTab(BuildMemory(), QStringLiteral("&Memory"));
-    Breakpoints = new TBreakpointsPanel(*FSession, Tabs);
+    Breakpoints = new TBreakpointsPanel(FSession, Tabs);
     Tabs->addTab(Breakpoints, QStringLiteral("&Breakpoints"));
     VariablesTree = NewVariablesTree(QStringLiteral("VariablesTree"), Tabs);
     Tabs->addTab(VariablesTree, QStringLiteral("&Variables"));
@@ -264,14 +259,9 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
         RefreshBasic();
     });
     connect(FSource, &TSourceDebug::Loaded, this, &TDebuggerForm::DebugInfoLoaded);
-    // Debug information belongs to its program (the editor's Test loads the
-    // new one after its program is in memory).
-    connect(&Machine, &TGameMachine::ProgramReplaced, FSource, [this] {
-        if (FSource->IsLoaded()) FSource->Clear();
-    });
     connect(SourceList, &QListWidget::itemChanged, this, &TDebuggerForm::SourceLineChanged);
     connect(BasicList, &QListWidget::itemChanged, this, &TDebuggerForm::BasicLineChanged);
-    TMachineClock &clock = Machine.Clock();
+    TMachineClock &clock = FDebugger->Clock();
     connect(&clock, &TMachineClock::Refresh, this, [this] {
         if (isVisible()) Refresh();
     });
@@ -282,9 +272,8 @@ TDebuggerForm::TDebuggerForm(TGameMachine &Machine, QWidget *parent)
 }
 
 TDebuggerForm::~TDebuggerForm() {
-    // The views read the debugger: they go first, then the source level.
+    // The views read the debugger: they go before it is left alone.
     delete takeCentralWidget();
-    FSession.reset();
 }
 
 void TDebuggerForm::BuildActions() {
@@ -462,7 +451,7 @@ void TDebuggerForm::Refresh() {
     FTrace->Reload();
     if (FTrace->CurrentRow() >= 0) TraceList->scrollTo(FTrace->index(FTrace->CurrentRow()));
     const bool running = FDebugger->Running();
-    StopLabel->setText(FSession->StopText());
+    StopLabel->setText(FSession.StopText());
     ExplanationLabel->setText(running ? QString() : FDebugger->Explanation());
     const QString notRewound = FDebugger->NotRewound();
     NotRewoundLabel->setText(notRewound);
@@ -721,7 +710,7 @@ void TDebuggerForm::RefreshActions() {
 // A BASIC line is shown in the BASIC tab, any other place in the disassembly.
 void TDebuggerForm::GoToTyped() {
     QString error;
-    const std::optional<TPlace> place = FSession->Locate(GoToEdit->text(), &error);
+    const std::optional<TPlace> place = FSession.Locate(GoToEdit->text(), &error);
     if (place && place->BasicLine >= 0) {
         RefreshBasic();
         const auto row =

@@ -18,7 +18,6 @@
 #pragma once
 
 #include "DebugSession.h"
-#include "MachineDebugDevices.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -39,7 +38,6 @@ class QTreeWidget;
 class QListWidgetItem;
 class TBreakpointsPanel;
 class TDisassemblyView;
-class TGameMachine;
 class THexView;
 class TTraceModel;
 
@@ -47,13 +45,14 @@ class TDebuggerForm : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TDebuggerForm(TGameMachine &Machine, QWidget *parent = nullptr);
+    // A view over Session, which outlives it.
+    explicit TDebuggerForm(TDebugSession &Session, QWidget *parent = nullptr);
     ~TDebuggerForm() override;
 
-    TDebugSession &Session() { return *FSession; }
-    TDebugger &Debugger() { return FSession->Debugger(); }
-    TSourceDebug &Source() { return FSession->Source(); }
-    TBasicDebug &Basic() { return FSession->Basic(); }
+    TDebugSession &Session() { return FSession; }
+    TDebugger &Debugger() { return FSession.Debugger(); }
+    TSourceDebug &Source() { return FSession.Source(); }
+    TBasicDebug &Basic() { return FSession.Basic(); }
     // Uses the debug information beside a program that is about to run
     // (NAME.dbg for NAME.bin), or none when there is none.
     void LoadDebugInfoFor(const QString &BinPath);
@@ -127,10 +126,7 @@ private:
         void Restore(QTreeWidget *Tree) const;
     };
 
-    TGameMachine &FMachine;
-    TGameDebugDevices FGameDevices;
-    TScenarioDebugDevices FScenarioDevices;
-    std::unique_ptr<TDebugSession> FSession;
+    TDebugSession &FSession;
     TDebugger *FDebugger;
     TSourceDebug *FSource;
     TBasicDebug *FBasic;

@@ -212,8 +212,9 @@ void THexView::changeEvent(QEvent *event) {
     }
 }
 
-void THexView::scrollContentsBy(int, int) {
+void THexView::scrollContentsBy(int, int dy) {
     viewport()->update();
+    if (dy != 0) emit ViewAddressChanged(ViewAddress());
 }
 
 void THexView::UpdateMetrics() {

@@ -56,6 +56,11 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // The top row changed: scrolled by the user (scroll bar, wheel, keys),
+    // by ShowAddress/SetTopRow, or clamped when the view or its data changed.
+    void ViewAddressChanged(uint Address);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

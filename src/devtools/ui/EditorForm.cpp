@@ -145,11 +145,10 @@ QVariant TSourceTreeModel::data(const QModelIndex &Index, int Role) const {
 
 // TEditorForm -----------------------------------------------------------------
 
-TEditorForm::TEditorForm(QWidget *parent)
+TEditorForm::TEditorForm(TBuildRunner &Builder, QWidget *parent)
     : QMainWindow(parent), TreeView(new QTreeView), TreeModel(new TSourceTreeModel(this)),
       CodeEditor(new QsciScintilla), CHighlighter(new QsciLexerCPP(this)),
-      AsmHighlighter(new TCa65Lexer(this)), SaveDialog(new QFileDialog(this)),
-      FBuilder(new TBuildRunner(this)) {
+      AsmHighlighter(new TCa65Lexer(this)), SaveDialog(new QFileDialog(this)), FBuilder(&Builder) {
     setObjectName(QStringLiteral("EditorForm"));
     setWindowTitle(kCaption);
     resize(1000, 640);

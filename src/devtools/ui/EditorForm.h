@@ -1,7 +1,7 @@
 // The code editor window: the source folder of the current mode as a tree, a
-// C and assembly editor, the program templates, saving, and builds (a
-// TBuildRunner) shown in the compiler output window, whose program the main
-// window can test-run.
+// C and assembly editor, the program templates, saving, and builds (run by a
+// TBuildRunner it is given) shown in the compiler output window, whose program
+// the main window can test-run.
 #pragma once
 
 #include "CodeMode.h"
@@ -80,7 +80,8 @@ public:
     // Runs the save dialog; returns the chosen path, empty when cancelled.
     using TSaveDialogRunner = std::function<QString(QFileDialog &Dialog)>;
 
-    explicit TEditorForm(QWidget *parent = nullptr);
+    // Builds go to Builder, which outlives the window.
+    explicit TEditorForm(TBuildRunner &Builder, QWidget *parent = nullptr);
     ~TEditorForm() override;
 
     // The window that shows the results of Compile and Test.

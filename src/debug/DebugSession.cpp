@@ -59,6 +59,7 @@ std::optional<TPlace> TDebugSession::Locate(const QString &Text, QString *Error)
 
 bool TDebugSession::AddBreakpoint(const QString &Text, const QString &Condition, int HitCount,
                                   QString *Error) {
+    FSource.UpdateBuiltIn(); // the built-in BASIC or kernel may have come or gone
     const std::optional<TPlace> place = Locate(Text, Error);
     if (!place) return false;
     if (place->BasicLine >= 0) {

@@ -2,7 +2,6 @@
 #include "DebugSession.h"
 #include "FileKind.h"
 #include "GameSession.h"
-#include "MachineDebugDevices.h"
 #include "ParseNumber.h"
 #include "Resources.h"
 #include "ScenarioPlay.h"
@@ -284,10 +283,8 @@ int Run(QCoreApplication &app) {
     T6502 &cpu = machine.MOS6502();
     TM6502 &binding = *cpu.Binding();
     TMachineClock &clock = machine.Clock();
-    TGameDebugDevices devices(machine);
-    TDebugSession debug(clock);
+    TDebugSession &debug = session.Debug();
     TDebugger &debugger = debug.Debugger();
-    debugger.SetDevices(csGame, &devices);
     if (p.isSet(QStringLiteral("dbg"))) LoadDebugInfo(debug.Source(), p, program);
     const TLabelLookup labels = debug.Source().Labels();
     for (const QString &at : p.values(QStringLiteral("break"))) {

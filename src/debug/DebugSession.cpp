@@ -9,15 +9,11 @@ constexpr int LastBasicLine = 63999;
 
 } // namespace
 
-TDebugSession::TDebugSession(TMachineClock &Clock, QObject *parent)
-    : QObject(parent), FDebugger(Clock), FSource(FDebugger), FBasic(FDebugger, FSource.BuiltIn()) {}
-
 TDebugSession::TDebugSession(TGameMachine &Machine, QObject *parent)
-    : TDebugSession(Machine.Clock(), parent) {
-    FGameDevices = std::make_unique<TGameDebugDevices>(Machine);
-    FScenarioDevices = std::make_unique<TScenarioDebugDevices>();
-    FDebugger.SetDevices(csGame, FGameDevices.get());
-    FDebugger.SetDevices(csScenario, FScenarioDevices.get());
+    : QObject(parent), FGameDevices(Machine), FDebugger(Machine.Clock()), FSource(FDebugger),
+      FBasic(FDebugger, FSource.BuiltIn()) {
+    FDebugger.SetDevices(csGame, &FGameDevices);
+    FDebugger.SetDevices(csScenario, &FScenarioDevices);
     connect(&Machine, &TGameMachine::ProgramReplaced, this, [this] {
         if (FSource.IsLoaded()) FSource.Clear();
     });

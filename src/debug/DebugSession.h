@@ -21,7 +21,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 // Where a place is: the addresses of its code; for a BASIC line its number
@@ -35,7 +34,6 @@ class TDebugSession : public QObject {
     Q_OBJECT
 
 public:
-    explicit TDebugSession(TMachineClock &Clock, QObject *parent = nullptr);
     // Over the game machine: the history records the devices of both cores,
     // and debug information goes when another program replaces its own.
     explicit TDebugSession(TGameMachine &Machine, QObject *parent = nullptr);
@@ -63,8 +61,8 @@ public:
 
 private:
     // Before the debugger, which records through them.
-    std::unique_ptr<TGameDebugDevices> FGameDevices;
-    std::unique_ptr<TScenarioDebugDevices> FScenarioDevices;
+    TGameDebugDevices FGameDevices;
+    TScenarioDebugDevices FScenarioDevices;
     TDebugger FDebugger;
     TSourceDebug FSource;
     TBasicDebug FBasic;
